@@ -1,0 +1,94 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "report.h"
+
+namespace length_converter {
+namespace {
+
+const std::string kClear = "<cls>";
+const std::string kMenu =
+    "============================\nWybierz jednostke\n-----------------------------\n"
+    " 1  - kilometry\n 2  - metry\n 3  - centymetry\n 4  - milimetry\n"
+    "-----------------------------\n";
+const std::string kValuePrompt = "============================\npodaj liczbe\n";
+const std::string kUnderValue = "-----------------------------\n";
+const std::string kContinuePrompt = "-----------------------------\n1 - ide dalej\n2 - koniec\n";
+
+std::string report(Unit unit, float source) {
+  std::ostringstream out;
+  write_report(out, unit, source, ExponentWidth::kThree);
+  return out.str();
+}
+
+// The screens of one whole pass, up to the continue prompt.
+std::string pass(Unit unit, float source) {
+  return kClear + kMenu + kClear + kValuePrompt + kUnderValue + report(unit, source) +
+         kContinuePrompt;
+}
+
+std::string dialogue_output(const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  in.tie(&out);
+  run_dialogue(
+      in, out, [](std::ostream& screen) { screen << kClear; }, ExponentWidth::kThree);
+  return out.str();
+}
+
+TEST(Dialogue, RunsPassesUntilTheAnswerIsNotOne) {
+  struct {
+    const char* input;
+    std::string expected;
+  } cases[] = {
+      {"2\n1\n2\n", pass(Unit::kMetres, 1)},
+      {"2 1 2", pass(Unit::kMetres, 1)},  // one line feeds several reads
+      {"\n\n2\n\n\n1\n\n2\n", pass(Unit::kMetres, 1)},
+      {"1\n5\n1\n4\n1000\n2\n", pass(Unit::kKilometres, 5) + pass(Unit::kMillimetres, 1000)},
+      {"7\n1\n0\n", pass(Unit::kKilometres, 1)},
+      {"0\n1\n3\n", pass(Unit::kKilometres, 1)},
+      {"-2\n1\n2\n", pass(Unit::kKilometres, 1)},
+      {"3\n10\n1\n3\n20\n-1\n", pass(Unit::kCentimetres, 10) + pass(Unit::kCentimetres, 20)},
+      // The integer read stops at the point; the value read takes ".5".
+      {"2.5\n2\n", pass(Unit::kMetres, 0.5f)},
+      // The comma is left for the continue read, which stores 0 and ends.
+      {"2\n2,5\n1\n", pass(Unit::kMetres, 2)},
+      {"2\n5abc\n1\n", pass(Unit::kMetres, 5)},
+      // An unreadable unit code reads as 0 and selects kilometres; the value
+      // read then meets a failed stream, stores nothing, and the dialogue ends.
+      {"x\n1\n", kClear + kMenu + kClear + kValuePrompt},
+      {"99999999999\n1\n", kClear + kMenu + kClear + kValuePrompt},
+      // An unreadable value reads as 0; the continue read stores nothing.
+      {"3\nabc\n1\n", pass(Unit::kCentimetres, 0)},
+      {"2\n1e39\n1\n", pass(Unit::kMetres, 3.40282347e+38f)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialogue_output(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+TEST(Dialogue, EndsAtTheEndOfInput) {
+  struct {
+    const char* input;
+    std::string expected;
+  } cases[] = {
+      {"", kClear + kMenu},
+      {"\n \n", kClear + kMenu},
+      {"2\n", kClear + kMenu + kClear + kValuePrompt},
+      {"2\n1\n", pass(Unit::kMetres, 1)},
+      // The value runs up to the end of input: the report is written and the
+      // continue read stores nothing.
+      {"2\n1", pass(Unit::kMetres, 1)},
+      {"2\n1\n1\n", pass(Unit::kMetres, 1) + kClear + kMenu},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialogue_output(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace length_converter

@@ -1,0 +1,13 @@
+// length-converter: converts a length between kilometres, metres,
+// centimetres and millimetres in an interactive console dialogue.
+#include <iostream>
+
+#include "dialogue.h"
+#include "number_text.h"
+#include "screen.h"
+
+int main() {
+  length_converter::run_dialogue(std::cin, std::cout, length_converter::clear_screen,
+                                 length_converter::exponent_width_from_environment());
+  return 0;
+}

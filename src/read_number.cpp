@@ -1,0 +1,318 @@
+#include "read_number.h"
+
+#include <array>
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <streambuf>
+#include <string>
+
+// Every conversion below is one single-precision operation; wider evaluation
+// or reassociated arithmetic would change the stored values.
+#if defined(__FAST_MATH__) || (FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1)
+#error "single-precision arithmetic must round after every operation"
+#endif
+
+namespace length_converter {
+namespace {
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A rounding decision to single precision is never decided past the 113th
+// significant digit of the input (the longest decimal form of a point halfway
+// between two single-precision values), so later digits only matter as
+// "zero or not".
+constexpr int kKeptDigits = 128;
+
+// Written exponents are clamped here; far beyond any value that rounds to
+// something other than zero or infinity, and far below int64 overflow.
+constexpr std::int64_t kExponentClamp = 1'000'000'000'000'000;
+
+// A decimal number as scanned: value = digits * 10^exponent, slightly more
+// when a dropped digit was not zero.
+struct ScannedDecimal {
+  bool negative = false;
+  bool complete = false;  // the characters taken form a number
+  std::array<unsigned char, kKeptDigits> digits{};
+  int digit_count = 0;  // significant digits kept, the first one non-zero
+  bool dropped_nonzero = false;
+  std::int64_t exponent = 0;
+
+  void add_mantissa_digit(int digit, bool after_point) {
+    if (digit_count == 0 && digit == 0) {
+      if (after_point) --exponent;
+      return;
+    }
+    if (digit_count < kKeptDigits) {
+      digits[digit_count++] = static_cast<unsigned char>(digit);
+      if (after_point) --exponent;
+    } else {
+      dropped_nonzero = dropped_nonzero || digit != 0;
+      if (!after_point) ++exponent;
+    }
+  }
+};
+
+// Takes "[sign] digits [. digits] [e [sign] digits]" from the buffer, the
+// exponent mark only after a digit. Returns the first character not taken.
+int scan_decimal(std::streambuf& buf, ScannedDecimal& number) {
+  int c = buf.sgetc();
+  if (c == '+' || c == '-') {
+    number.negative = c == '-';
+    c = buf.snextc();
+  }
+  bool has_digit = false;
+  bool after_point = false;
+  for (;; c = buf.snextc()) {
+    if (is_digit(c)) {
+      has_digit = true;
+      number.add_mantissa_digit(c - '0', after_point);
+    } else if (c == '.' && !after_point) {
+      after_point = true;
+    } else {
+      break;
+    }
+  }
+  number.complete = has_digit;
+  if (!has_digit || (c != 'e' && c != 'E')) return c;
+
+  c = buf.snextc();
+  bool exponent_negative = false;
+  if (c == '+' || c == '-') {
+    exponent_negative = c == '-';
+    c = buf.snextc();
+  }
+  bool has_exponent_digit = false;
+  std::int64_t written_exponent = 0;
+  for (; is_digit(c); c = buf.snextc()) {
+    has_exponent_digit = true;
+    written_exponent = written_exponent * 10 + (c - '0');
+    if (written_exponent > kExponentClamp) written_exponent = kExponentClamp;
+  }
+  number.complete = has_exponent_digit;
+  number.exponent += exponent_negative ? -written_exponent : written_exponent;
+  return c;
+}
+
+// Unsigned integer of fixed capacity, large enough for the exact comparisons
+// of to_float (about 710 bits at most).
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(std::uint32_t value) {
+    limbs_[0] = value;
+    size_ = value != 0 ? 1 : 0;
+  }
+
+  void multiply_add(std::uint32_t factor, std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (int i = 0; i < size_; ++i) {
+      carry += std::uint64_t{limbs_[i]} * factor;
+      limbs_[i] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) push(static_cast<std::uint32_t>(carry));
+  }
+
+  void multiply_by_power_of_ten(std::int64_t power) {
+    for (; power >= 9; power -= 9) multiply_add(1'000'000'000, 0);
+    static constexpr std::uint32_t kSmallPowers[] = {1,      10,      100,      1000,     10000,
+                                                     100000, 1000000, 10000000, 100000000};
+    multiply_add(kSmallPowers[power], 0);
+  }
+
+  void shift_left(std::int64_t bits) {
+    if (size_ == 0 || bits == 0) return;
+    const int words = static_cast<int>(bits / 32);
+    const int rest = static_cast<int>(bits % 32);
+    assert(size_ + words + 1 <= kLimbs);
+    if (rest != 0) {
+      limbs_[size_] = 0;
+      for (int i = size_; i > 0; --i) {
+        limbs_[i] = (limbs_[i] << rest) | (limbs_[i - 1] >> (32 - rest));
+      }
+      limbs_[0] <<= rest;
+      if (limbs_[size_] != 0) ++size_;
+    }
+    if (words != 0) {
+      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
+      for (int i = 0; i < words; ++i) limbs_[i] = 0;
+      size_ += words;
+    }
+  }
+
+  // Returns a negative number, zero or a positive number as a < b, a == b, a > b.
+  friend int compare(const BigUnsigned& a, const BigUnsigned& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr int kLimbs = 28;
+
+  void push(std::uint32_t limb) {
+    assert(size_ < kLimbs);
+    limbs_[size_++] = limb;
+  }
+
+  std::array<std::uint32_t, kLimbs> limbs_{};
+  int size_;
+};
+
+constexpr std::uint32_t kInfinityBits = 0x7f800000;
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Exact rounding of digits * 10^exponent (non-negative, at least one digit):
+// a binary search for the smallest bit pattern whose upper midpoint lies above
+// the value, or on it with an even pattern. Returns the bits of the result.
+std::uint32_t round_exactly(const ScannedDecimal& number) {
+  BigUnsigned scaled_value(0);  // value * 10^max(-exponent, 0)
+  for (int i = 0; i < number.digit_count; ++i) scaled_value.multiply_add(10, number.digits[i]);
+  BigUnsigned midpoint_scale(1);  // 10^max(-exponent, 0)
+  if (number.exponent > 0) {
+    scaled_value.multiply_by_power_of_ten(number.exponent);
+  } else {
+    midpoint_scale.multiply_by_power_of_ten(-number.exponent);
+  }
+
+  const auto rounds_to_at_most = [&](std::uint32_t bits) {
+    // The midpoint between bits and bits + 1 is (2m + 1) * 2^(e - 1).
+    const int biased_exponent = static_cast<int>(bits >> 23);
+    const std::uint32_t fraction = bits & 0x7fffff;
+    const std::uint32_t significand = biased_exponent == 0 ? fraction : fraction | 0x800000;
+    const int power_of_two = (biased_exponent == 0 ? -149 : biased_exponent - 150) - 1;
+    BigUnsigned value = scaled_value;
+    BigUnsigned midpoint = midpoint_scale;
+    midpoint.multiply_add(2 * significand + 1, 0);
+    if (power_of_two < 0) {
+      value.shift_left(-power_of_two);
+    } else {
+      midpoint.shift_left(power_of_two);
+    }
+    int order = compare(value, midpoint);
+    if (order == 0 && number.dropped_nonzero) order = 1;
+    return order < 0 || (order == 0 && bits % 2 == 0);
+  };
+
+  std::uint32_t low = 0;
+  std::uint32_t high = kInfinityBits;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (rounds_to_at_most(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+// Rounds a complete scanned number to single precision; infinity on overflow.
+float to_float(ScannedDecimal number) {
+  while (number.digit_count > 0 && number.digits[number.digit_count - 1] == 0) {
+    --number.digit_count;
+    ++number.exponent;
+  }
+  const float zero = number.negative ? -0.0f : 0.0f;
+  if (number.digit_count == 0) return zero;
+
+  // The value lies in [10^(magnitude - 1), 10^magnitude).
+  const std::int64_t magnitude = number.digit_count + number.exponent;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (magnitude - 1 >= 39) return number.negative ? -kInfinity : kInfinity;
+  if (magnitude <= -46) return zero;  // below half the smallest subnormal
+
+  float result;
+  if (!number.dropped_nonzero && number.digit_count <= 7 && number.exponent >= -10 &&
+      number.exponent <= 10) {
+    // Both operands are exact in single precision, so one correctly rounded
+    // operation gives the correctly rounded value.
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    float digits = 0;
+    for (int i = 0; i < number.digit_count; ++i) digits = digits * 10 + number.digits[i];
+    result = number.exponent >= 0 ? digits * kPowers[number.exponent]
+                                  : digits / kPowers[-number.exponent];
+  } else {
+    result = from_bits(round_exactly(number));
+  }
+  return number.negative ? -result : result;
+}
+
+}  // namespace
+
+bool read_int32(std::istream& in, std::int32_t& value) {
+  const std::istream::sentry sentry(in);
+  if (!sentry) return false;
+  std::streambuf& buf = *in.rdbuf();
+
+  int c = buf.sgetc();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') c = buf.snextc();
+  constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 32;
+  std::uint64_t magnitude = 0;
+  bool has_digit = false;
+  for (; is_digit(c); c = buf.snextc()) {
+    has_digit = true;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
+  }
+
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  if (!has_digit) {
+    value = 0;
+    state |= std::ios_base::failbit;
+  } else if (negative) {
+    if (magnitude > std::uint64_t{kMax} + 1) {
+      value = kMin;
+      state |= std::ios_base::failbit;
+    } else {
+      value = static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+    }
+  } else if (magnitude > std::uint64_t{kMax}) {
+    value = kMax;
+    state |= std::ios_base::failbit;
+  } else {
+    value = static_cast<std::int32_t>(magnitude);
+  }
+  if (c == kEof) state |= std::ios_base::eofbit;
+  in.setstate(state);
+  return true;
+}
+
+bool read_float(std::istream& in, float& value) {
+  const std::istream::sentry sentry(in);
+  if (!sentry) return false;
+
+  ScannedDecimal number;
+  const int next = scan_decimal(*in.rdbuf(), number);
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  if (!number.complete) {
+    value = 0;
+    state |= std::ios_base::failbit;
+  } else {
+    value = to_float(number);
+    if (std::isinf(value)) {
+      value = value > 0 ? FLT_MAX : -FLT_MAX;
+      state |= std::ios_base::failbit;
+    }
+  }
+  if (next == kEof) state |= std::ios_base::eofbit;
+  in.setstate(state);
+  return true;
+}
+
+}  // namespace length_converter

@@ -1,0 +1,255 @@
+#include "read_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace length_converter {
+namespace {
+
+enum State { kGood = 0, kFail = 1, kEof = 2, kFailEof = 3 };
+
+State state_of(const std::istream& in) {
+  return static_cast<State>((in.fail() ? kFail : 0) | (in.eof() ? kEof : 0));
+}
+
+std::string rest_of(std::istream& in) {
+  in.clear();
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+constexpr std::int32_t kUntouchedInt = 12345;
+
+TEST(ReadInt32, FollowsTheReadRules) {
+  struct {
+    const char* input;
+    bool stored;
+    std::int32_t value;
+    State state;
+    const char* rest;
+  } cases[] = {
+      {"2\n", true, 2, kGood, "\n"},
+      {"  \t\n\v\f\r7 x", true, 7, kGood, " x"},
+      {"010", true, 10, kEof, ""},
+      {"+5", true, 5, kEof, ""},
+      {"-2", true, -2, kEof, ""},
+      {"12abc", true, 12, kGood, "abc"},
+      {"0x10", true, 0, kGood, "x10"},
+      {"2.5", true, 2, kGood, ".5"},
+      {"-x", true, 0, kFail, "x"},
+      {"+", true, 0, kFailEof, ""},
+      {"+-5", true, 0, kFail, "-5"},
+      {"abc", true, 0, kFail, "abc"},
+      {",5", true, 0, kFail, ",5"},
+      {"2147483647", true, 2147483647, kEof, ""},
+      {"2147483648 ", true, 2147483647, kFail, " "},
+      {"-2147483648 ", true, INT32_MIN, kGood, " "},
+      {"-2147483649 ", true, INT32_MIN, kFail, " "},
+      {"99999999999999999999999999999x", true, 2147483647, kFail, "x"},
+      {"-000000000000000000000000000042", true, -42, kEof, ""},
+      {"", false, kUntouchedInt, kFailEof, ""},
+      {" \n\n ", false, kUntouchedInt, kFailEof, ""},
+      {"\xa0" "5", true, 0, kFail, "\xa0" "5"},  // only ASCII white space is skipped
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::int32_t value = kUntouchedInt;
+    EXPECT_EQ(read_int32(in, value), c.stored) << "input: " << c.input;
+    EXPECT_EQ(value, c.value) << "input: " << c.input;
+    EXPECT_EQ(state_of(in), c.state) << "input: " << c.input;
+    EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input;
+  }
+}
+
+constexpr float kUntouchedFloat = 777.0f;
+
+TEST(ReadFloat, FollowsTheReadRules) {
+  struct {
+    const char* input;
+    bool stored;
+    float value;
+    State state;
+    const char* rest;
+  } cases[] = {
+      {"1\n", true, 1.0f, kGood, "\n"},
+      {".5", true, 0.5f, kEof, ""},
+      {"5.", true, 5.0f, kEof, ""},
+      {"-3 ", true, -3.0f, kGood, " "},
+      {"+2.5e1x", true, 25.0f, kGood, "x"},
+      {"1E-2", true, 0.01f, kEof, ""},
+      {"1e+02.5", true, 100.0f, kGood, ".5"},
+      {"2,5", true, 2.0f, kGood, ",5"},
+      {"5abc", true, 5.0f, kGood, "abc"},
+      {"1.2.3", true, 1.2f, kGood, ".3"},
+      {"1e5e3", true, 1e5f, kGood, "e3"},
+      {"0x10", true, 0.0f, kGood, "x10"},
+      {"1e", true, 0.0f, kFailEof, ""},
+      {"1e+ 3", true, 0.0f, kFail, " 3"},
+      {"1ex", true, 0.0f, kFail, "x"},
+      {"-", true, 0.0f, kFailEof, ""},
+      {"-.x", true, 0.0f, kFail, "x"},
+      {".", true, 0.0f, kFailEof, ""},
+      {".e5", true, 0.0f, kFail, "e5"},
+      {"e5", true, 0.0f, kFail, "e5"},
+      {"abc", true, 0.0f, kFail, "abc"},
+      {"inf", true, 0.0f, kFail, "inf"},
+      {"nan", true, 0.0f, kFail, "nan"},
+      {",5", true, 0.0f, kFail, ",5"},
+      {"-0", true, -0.0f, kEof, ""},
+      {"0e999999999999999999999", true, 0.0f, kEof, ""},
+      {"999.9995", true, 999.9995f, kEof, ""},
+      {"16777217", true, 16777216.0f, kEof, ""},
+      {"16777219", true, 16777220.0f, kEof, ""},  // halfway, to even
+      {"16777221", true, 16777220.0f, kEof, ""},  // halfway, to even
+      {"3.4028234663852886e38", true, FLT_MAX, kEof, ""},
+      {"3.4028235677973366e38", true, FLT_MAX, kEof, ""},  // just below the overflow midpoint
+      {"340282356779733661637539395458142568447.9", true, FLT_MAX, kEof, ""},
+      {"340282356779733661637539395458142568448", true, FLT_MAX, kFailEof, ""},  // overflows
+      {"1e39 ", true, FLT_MAX, kFail, " "},
+      {"-1e39", true, -FLT_MAX, kFailEof, ""},
+      {"1e36", true, 1e36f, kEof, ""},
+      {"1e-45", true, 1.40129846e-45f, kEof, ""},  // smallest subnormal
+      {"7.006492321624085e-46", true, 0.0f, kEof, ""},  // below half of it
+      {"7.006492321624086e-46", true, 1.40129846e-45f, kEof, ""},  // above half of it
+      {"-1e-50", true, -0.0f, kEof, ""},
+      {"1.1754942e-38", true, 1.1754942e-38f, kEof, ""},  // subnormal near the normal range
+      {"", false, kUntouchedFloat, kFailEof, ""},
+      {" \r\n", false, kUntouchedFloat, kFailEof, ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    float value = kUntouchedFloat;
+    EXPECT_EQ(read_float(in, value), c.stored) << "input: " << c.input;
+    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input << " read " << value;
+    EXPECT_EQ(state_of(in), c.state) << "input: " << c.input;
+    EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input;
+  }
+}
+
+// 5 * 2^-150 lies halfway between the subnormals 2 * 2^-149 and 3 * 2^-149;
+// its exact decimal form has 105 significant digits, so a digit far beyond
+// them decides on which side of it a number lies.
+TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
+  const std::string midpoint =
+      "3.503246160812042677309323958224790328200654854691289429392670709724477706714651"
+      "50371659547090530395507812";
+  const std::string exponent = "5e-45";
+  const float smallest = std::numeric_limits<float>::denorm_min();
+  struct {
+    std::string input;
+    float value;
+  } cases[] = {
+      {midpoint + exponent, 2 * smallest},  // a tie goes to the even pattern
+      {midpoint + "5" + std::string(600, '0') + "1e-45", 3 * smallest},
+      {midpoint + "4" + std::string(600, '9') + "e-45", 2 * smallest},
+      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+       "094181060791015625e-46",
+       0.0f},
+      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+       "094181060791015625" + std::string(300, '0') + "1e-46",
+       smallest},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    float value = 0;
+    ASSERT_TRUE(read_float(in, value)) << "input: " << c.input;
+    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input;
+    EXPECT_EQ(state_of(in), kEof) << "input: " << c.input;
+  }
+}
+
+TEST(ReadFloat, ReadsLongRunsOfDigits) {
+  struct {
+    std::string input;
+    float value;
+    State state;
+  } cases[] = {
+      {std::string(100000, '0') + "1.5", 1.5f, kEof},
+      {"0." + std::string(100000, '0') + "1e100040", FLT_MAX, kFailEof},
+      {"0." + std::string(100000, '0') + "15e100001", 1.5f, kEof},
+      {"1" + std::string(100000, '0') + "e-100000", 1.0f, kEof},
+      {"1" + std::string(100000, '9'), FLT_MAX, kFailEof},
+      {"1e" + std::string(100000, '0') + "7", 1e7f, kEof},
+      {"1e-" + std::string(100000, '9'), 0.0f, kEof},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    float value = 0;
+    ASSERT_TRUE(read_float(in, value)) << "input length " << c.input.size();
+    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input starts " << c.input.substr(0, 20);
+    EXPECT_EQ(state_of(in), c.state) << "input starts " << c.input.substr(0, 20);
+  }
+}
+
+TEST(ReadNumber, FlushesTheTiedStreamOnlyOnAGoodStream) {
+  std::ostringstream out;
+  std::istringstream in("x 5");
+  in.tie(&out);
+  std::int32_t value = 0;
+  out << "prompt";
+  ASSERT_TRUE(read_int32(in, value));  // reads 0 and fails on the letter
+  EXPECT_EQ(out.str(), "prompt");
+  EXPECT_TRUE(in.fail());
+  float length = kUntouchedFloat;
+  EXPECT_FALSE(read_float(in, length));
+  EXPECT_EQ(length, kUntouchedFloat);
+  EXPECT_EQ(rest_of(in), "x 5");
+}
+
+#if defined(__GLIBCXX__)
+// libstdc++'s own extraction follows the same rules; on random inputs both
+// must store the same value, leave the same state and the same rest.
+std::string random_input(std::mt19937& random) {
+  static const std::string kPieces[] = {"0", "1", "5", "9", "00", "123456789", ".", "e", "E",
+                                        "+", "-", " ", "\n", "x", ",", "e-", "e+", "999999999",
+                                        "4", "7", "3.4028235", "e38", "e-45", "1e-46", "\t",
+                                        "3141592653589793238462643383279502884197169399375105820974944592307816406286"};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::string input;
+  for (int i = length(random); i > 0; --i) input += kPieces[piece(random)];
+  return input;
+}
+
+template <typename Number, typename OwnRead>
+void expect_same_as_library(const std::string& input, OwnRead own_read, Number untouched) {
+  std::istringstream own(input);
+  std::istringstream library(input);
+  Number own_value = untouched;
+  Number library_value = untouched;
+  for (int read = 0; read < 3; ++read) {
+    own_read(own, own_value);
+    library >> library_value;
+    ASSERT_EQ(std::memcmp(&own_value, &library_value, sizeof own_value), 0)
+        << "input: \"" << input << "\" read " << read << ": " << own_value << " vs "
+        << library_value;
+    ASSERT_EQ(own.rdstate(), library.rdstate()) << "input: \"" << input << "\" read " << read;
+  }
+  ASSERT_EQ(rest_of(own), rest_of(library)) << "input: \"" << input << "\"";
+}
+
+TEST(ReadNumber, MatchesLibstdcxxExtractionOnRandomInput) {
+  std::mt19937 random(20261220);
+  for (int i = 0; i < 200000; ++i) {
+    const std::string input = random_input(random);
+    expect_same_as_library(input, read_float, kUntouchedFloat);
+    expect_same_as_library(input, read_int32, kUntouchedInt);
+    if (HasFatalFailure()) return;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace length_converter

@@ -1,0 +1,26 @@
+// The conversion table and the result report written after each length.
+#ifndef LENGTH_CONVERTER_REPORT_H_
+#define LENGTH_CONVERTER_REPORT_H_
+
+#include <cstdint>
+#include <ostream>
+
+#include "number_text.h"
+
+namespace length_converter {
+
+enum class Unit { kKilometres, kMetres, kCentimetres, kMillimetres };
+
+// The unit of a menu code: 2 metres, 3 centimetres, 4 millimetres, and
+// kilometres for 1 and every other code.
+Unit unit_from_code(std::int32_t code);
+
+// Writes the report for `source` given in `unit`: a header, then the length
+// in the other three units, each a single single-precision operation on
+// `source`. In the centimetre and millimetre reports a kilometre value below
+// the unit's threshold is replaced by a fixed message. Cannot fail.
+void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width);
+
+}  // namespace length_converter
+
+#endif  // LENGTH_CONVERTER_REPORT_H_

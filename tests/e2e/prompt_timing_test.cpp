@@ -1,0 +1,127 @@
+// Drives the program through pipes one answer at a time: each prompt must
+// arrive while the program waits for its answer, before the answer is sent.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+constexpr int kPromptTimeoutMs = 10000;
+
+class Program {
+ public:
+  Program() {
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], STDIN_FILENO);
+      dup2(from_child[1], STDOUT_FILENO);
+      close(to_child[1]);
+      close(from_child[0]);
+      setenv("PATH", NO_CLEAR_PATH, 1);
+      execl(LENGTH_CONVERTER_PROGRAM, LENGTH_CONVERTER_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+  }
+
+  ~Program() {
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads until `expected` has arrived, or the timeout or the end of the
+  // output; returns what arrived.
+  std::string read_text(const std::string& expected) {
+    std::string text;
+    while (text.size() < expected.size()) {
+      pollfd ready{output_, POLLIN, 0};
+      if (poll(&ready, 1, kPromptTimeoutMs) <= 0) break;
+      char chunk[4096];
+      const ssize_t got = read(output_, chunk, sizeof chunk);
+      if (got <= 0) break;
+      text.append(chunk, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+  void send(const std::string& answer) {
+    ASSERT_EQ(write(input_, answer.data(), answer.size()),
+              static_cast<ssize_t>(answer.size()));
+  }
+
+  // Waits for the output to end; returns whether it ended with nothing more.
+  bool output_ends() {
+    pollfd ready{output_, POLLIN, 0};
+    if (poll(&ready, 1, kPromptTimeoutMs) <= 0) return false;
+    char byte;
+    return read(output_, &byte, 1) == 0;
+  }
+
+  int exit_status() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool reaped_ = false;
+};
+
+TEST(Prompts, ArriveBeforeTheProgramWaitsForTheAnswer) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string menu =
+      "============================\nWybierz jednostke\n-----------------------------\n"
+      " 1  - kilometry\n 2  - metry\n 3  - centymetry\n 4  - milimetry\n"
+      "-----------------------------\n";
+  const std::string value_prompt = "============================\npodaj liczbe\n";
+  const std::string report_and_continue_prompt =
+      "-----------------------------\nJednostki \n\nkilometry:0.001\n\ncentymetry:100\n\n"
+      "milimetry:1000\n-----------------------------\n1 - ide dalej\n2 - koniec\n";
+  struct {
+    std::string prompt;
+    std::string answer;
+  } steps[] = {
+      {menu, "2\n"},
+      {value_prompt, "\n"},  // a line end alone: nothing new, still waiting
+      {"", "1\n"},
+      {report_and_continue_prompt, "1\n"},
+      {menu, "2"},
+      {"", "\n"},
+      {value_prompt, "1\n"},
+      {report_and_continue_prompt, "2\n"},
+  };
+
+  Program program;
+  ASSERT_TRUE(program.started());
+  for (const auto& step : steps) {
+    EXPECT_EQ(program.read_text(step.prompt), step.prompt) << "before the answer " << step.answer;
+    program.send(step.answer);
+  }
+  EXPECT_TRUE(program.output_ends());
+  EXPECT_EQ(program.exit_status(), 0);
+}
+
+}  // namespace

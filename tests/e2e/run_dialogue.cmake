@@ -1,0 +1,58 @@
+# Runs the program once with a case's input piped to it and compares its
+# standard output with the expected text, byte for byte.
+#
+#   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... [-DEMULATOR=...]
+#         [-DSEARCH_PATH=...] [-DEXPONENT_DIGITS=...] [-DSTRIP_CR=ON]
+#         -P run_dialogue.cmake
+#
+# SEARCH_PATH replaces PATH for the program; STRIP_CR drops the "\r" that a
+# Windows program in text mode writes before each "\n". Standard error must
+# stay empty and the exit status must be 0.
+foreach(required PROGRAM INPUT EXPECTED)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+
+if(DEFINED SEARCH_PATH)
+  set(ENV{PATH} "${SEARCH_PATH}")
+endif()
+if(DEFINED EXPONENT_DIGITS)
+  set(ENV{PRINTF_EXPONENT_DIGITS} "${EXPONENT_DIGITS}")
+else()
+  unset(ENV{PRINTF_EXPONENT_DIGITS})
+endif()
+
+execute_process(
+  COMMAND ${EMULATOR} "${PROGRAM}"
+  INPUT_FILE "${INPUT}"
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+
+if(STRIP_CR)
+  string(REPLACE "\r" "" actual "${actual}")
+endif()
+file(READ "${EXPECTED}" expected)
+
+set(failed FALSE)
+if(NOT status STREQUAL "0")
+  message(SEND_ERROR "exit status: ${status}")
+  set(failed TRUE)
+endif()
+if(NOT errors STREQUAL "")
+  message(SEND_ERROR "standard error is not empty:\n${errors}")
+  set(failed TRUE)
+endif()
+if(NOT actual STREQUAL expected)
+  get_filename_component(name "${EXPECTED}" NAME_WE)
+  set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
+  file(WRITE "${actual_file}" "${actual}")
+  message(SEND_ERROR "standard output differs from ${EXPECTED}; it is in ${actual_file}")
+  execute_process(COMMAND diff -u "${EXPECTED}" "${actual_file}")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "dialogue test failed")
+endif()
