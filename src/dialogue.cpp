@@ -12,12 +12,17 @@ constexpr const char* kEqualsRule = "============================\n";
 constexpr const char* kHyphenRule = "-----------------------------\n";
 
 void write_unit_menu(std::ostream& out) {
-  out << kEqualsRule << "Wybierz jednostke\n" << kHyphenRule << " 1  - kilometry\n"
-      << " 2  - metry\n" << " 3  - centymetry\n" << " 4  - milimetry\n" << kHyphenRule;
+  out << kEqualsRule << "Wybierz jednostke\n"
+      << kHyphenRule << " 1  - kilometry\n"
+      << " 2  - metry\n"
+      << " 3  - centymetry\n"
+      << " 4  - milimetry\n"
+      << kHyphenRule;
 }
 
 void write_continue_prompt(std::ostream& out) {
-  out << kHyphenRule << "1 - ide dalej\n" << "2 - koniec\n";
+  out << kHyphenRule << "1 - ide dalej\n"
+      << "2 - koniec\n";
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ NumberText number_text(float value, ExponentWidth width) {
   // std::to_chars is locale-independent and correctly rounded, unlike
   // printf on some C libraries; a float widened to long double has the same
   // value, so formatting the float gives the same digits.
-  const auto [end, error] = std::to_chars(begin, begin + sizeof text.chars_ - 1, value,
-                                          std::chars_format::general, 6);
+  const auto [end, error] =
+      std::to_chars(begin, begin + sizeof text.chars_ - 1, value, std::chars_format::general, 6);
   assert(error == std::errc());
   text.size_ = static_cast<std::size_t>(end - begin);
 

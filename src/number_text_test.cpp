@@ -29,9 +29,9 @@ TEST(NumberText, WritesTheGeneralFormatWithSixDigits) {
       {-0.0f, "-0", "-0"},
       {-3000.0f, "-3000", "-3000"},
       {-3e6f, "-3e+006", "-3e+06"},
-      {999999.5f, "1e+006", "1e+06"},          // rounds up into exponential notation
+      {999999.5f, "1e+006", "1e+06"},  // rounds up into exponential notation
       {999999.0f, "999999", "999999"},
-      {1024505.0f, "1.0245e+006", "1.0245e+06"},  // halfway, to even
+      {1024505.0f, "1.0245e+006", "1.0245e+06"},    // halfway, to even
       {1024515.0f, "1.02452e+006", "1.02452e+06"},  // halfway, to even
       {16777216e3f, "1.67772e+010", "1.67772e+10"},
       {FLT_MAX, "3.40282e+038", "3.40282e+38"},
@@ -55,9 +55,8 @@ TEST(NumberText, TakesTheExponentWidthFromTheEnvironment) {
     const char* setting;  // nullptr: unset
     ExponentWidth width;
   } cases[] = {
-      {nullptr, ExponentWidth::kThree}, {"", ExponentWidth::kThree},
-      {"0", ExponentWidth::kTwo},       {"1", ExponentWidth::kTwo},
-      {"2", ExponentWidth::kTwo},       {"25", ExponentWidth::kTwo},
+      {nullptr, ExponentWidth::kThree}, {"", ExponentWidth::kThree},  {"0", ExponentWidth::kTwo},
+      {"1", ExponentWidth::kTwo},       {"2", ExponentWidth::kTwo},   {"25", ExponentWidth::kTwo},
       {"3", ExponentWidth::kThree},     {"x", ExponentWidth::kThree},
   };
   for (const auto& c : cases) {

@@ -241,7 +241,8 @@ float to_float(ScannedDecimal number) {
     static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     float digits = 0;
-    for (int i = 0; i < number.digit_count; ++i) digits = digits * 10 + number.digits[i];
+    for (int i = 0; i < number.digit_count; ++i)
+      digits = digits * 10 + static_cast<float>(number.digits[i]);
     result = number.exponent >= 0 ? digits * kPowers[number.exponent]
                                   : digits / kPowers[-number.exponent];
   } else {

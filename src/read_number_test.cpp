@@ -30,6 +30,8 @@ std::uint32_t bits_of(float value) {
   return bits;
 }
 
+std::uint32_t bits_of(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
 constexpr std::int32_t kUntouchedInt = 12345;
 
 TEST(ReadInt32, FollowsTheReadRules) {
@@ -61,7 +63,11 @@ TEST(ReadInt32, FollowsTheReadRules) {
       {"-000000000000000000000000000042", true, -42, kEof, ""},
       {"", false, kUntouchedInt, kFailEof, ""},
       {" \n\n ", false, kUntouchedInt, kFailEof, ""},
-      {"\xa0" "5", true, 0, kFail, "\xa0" "5"},  // only ASCII white space is skipped
+      {"\xa0"
+       "5",
+       true, 0, kFail,
+       "\xa0"
+       "5"},  // only ASCII white space is skipped
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
@@ -120,8 +126,8 @@ TEST(ReadFloat, FollowsTheReadRules) {
       {"1e39 ", true, FLT_MAX, kFail, " "},
       {"-1e39", true, -FLT_MAX, kFailEof, ""},
       {"1e36", true, 1e36f, kEof, ""},
-      {"1e-45", true, 1.40129846e-45f, kEof, ""},  // smallest subnormal
-      {"7.006492321624085e-46", true, 0.0f, kEof, ""},  // below half of it
+      {"1e-45", true, 1.40129846e-45f, kEof, ""},                  // smallest subnormal
+      {"7.006492321624085e-46", true, 0.0f, kEof, ""},             // below half of it
       {"7.006492321624086e-46", true, 1.40129846e-45f, kEof, ""},  // above half of it
       {"-1e-50", true, -0.0f, kEof, ""},
       {"1.1754942e-38", true, 1.1754942e-38f, kEof, ""},  // subnormal near the normal range
@@ -158,7 +164,8 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
        "094181060791015625e-46",
        0.0f},
       {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
-       "094181060791015625" + std::string(300, '0') + "1e-46",
+       "094181060791015625" +
+           std::string(300, '0') + "1e-46",
        smallest},
   };
   for (const auto& c : cases) {
@@ -212,10 +219,12 @@ TEST(ReadNumber, FlushesTheTiedStreamOnlyOnAGoodStream) {
 // libstdc++'s own extraction follows the same rules; on random inputs both
 // must store the same value, leave the same state and the same rest.
 std::string random_input(std::mt19937& random) {
-  static const std::string kPieces[] = {"0", "1", "5", "9", "00", "123456789", ".", "e", "E",
-                                        "+", "-", " ", "\n", "x", ",", "e-", "e+", "999999999",
-                                        "4", "7", "3.4028235", "e38", "e-45", "1e-46", "\t",
-                                        "3141592653589793238462643383279502884197169399375105820974944592307816406286"};
+  static const std::string kPiDigits =
+      "3141592653589793238462643383279502884197169399375105820974944592307816406286";
+  static const std::string kPieces[] = {
+      "0", "1", "5",         "9",   "00",   "123456789", ".",  "e",      "E",
+      "+", "-", " ",         "\n",  "x",    ",",         "e-", "e+",     "999999999",
+      "4", "7", "3.4028235", "e38", "e-45", "1e-46",     "\t", kPiDigits};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(0, 12);
   std::string input;
@@ -232,7 +241,7 @@ void expect_same_as_library(const std::string& input, OwnRead own_read, Number u
   for (int read = 0; read < 3; ++read) {
     own_read(own, own_value);
     library >> library_value;
-    ASSERT_EQ(std::memcmp(&own_value, &library_value, sizeof own_value), 0)
+    ASSERT_EQ(bits_of(own_value), bits_of(library_value))
         << "input: \"" << input << "\" read " << read << ": " << own_value << " vs "
         << library_value;
     ASSERT_EQ(own.rdstate(), library.rdstate()) << "input: \"" << input << "\" read " << read;

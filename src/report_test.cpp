@@ -37,14 +37,17 @@ TEST(Report, WritesTheConversionsOfEachUnit) {
       {Unit::kKilometres, 16777216.0f,
        std::string(kKilometreHeader) +
            "metry:1.67772e+010\n\ncentymetry:1.67772e+012\n\nmilimetry:1.67772e+013\n"},
-      {Unit::kMetres, 1.0f, std::string(kHeader) + "kilometry:0.001\n\ncentymetry:100\n\nmilimetry:1000\n"},
+      {Unit::kMetres, 1.0f,
+       std::string(kHeader) + "kilometry:0.001\n\ncentymetry:100\n\nmilimetry:1000\n"},
       {Unit::kMetres, 0.001f,
        std::string(kHeader) + "kilometry:1e-006\n\ncentymetry:0.1\n\nmilimetry:1\n"},
-      {Unit::kMetres, -0.0f, std::string(kHeader) + "kilometry:-0\n\ncentymetry:-0\n\nmilimetry:-0\n"},
+      {Unit::kMetres, -0.0f,
+       std::string(kHeader) + "kilometry:-0\n\ncentymetry:-0\n\nmilimetry:-0\n"},
       {Unit::kMetres, FLT_MAX,
        std::string(kHeader) + "kilometry:3.40282e+035\n\ncentymetry:inf\n\nmilimetry:inf\n"},
       // 10 / 100000 in single precision lies just below the threshold.
-      {Unit::kCentimetres, 10.0f, std::string(kHeader) + "metry:0.1\n\nmilimetry:100\n\n" + kTooSmall},
+      {Unit::kCentimetres, 10.0f,
+       std::string(kHeader) + "metry:0.1\n\nmilimetry:100\n\n" + kTooSmall},
       {Unit::kCentimetres, 20.0f,
        std::string(kHeader) + "metry:0.2\n\nmilimetry:200\n\nkilometry:0.0002\n"},
       {Unit::kCentimetres, 100.0f,
@@ -59,9 +62,12 @@ TEST(Report, WritesTheConversionsOfEachUnit) {
       // 1000 / 1000000 in single precision lies just above the threshold.
       {Unit::kMillimetres, 1000.0f,
        std::string(kHeader) + "centymetry:100\n\nmetry:1\n\nkilometry:0.001\n"},
-      {Unit::kMillimetres, 999.0f, std::string(kHeader) + "centymetry:99.9\n\nmetry:0.999\n\n" + kTooSmall},
-      {Unit::kMillimetres, 1.0f, std::string(kHeader) + "centymetry:0.1\n\nmetry:0.001\n\n" + kTooSmall},
-      {Unit::kMillimetres, -1.0f, std::string(kHeader) + "centymetry:-0.1\n\nmetry:-0.001\n\n" + kTooSmall},
+      {Unit::kMillimetres, 999.0f,
+       std::string(kHeader) + "centymetry:99.9\n\nmetry:0.999\n\n" + kTooSmall},
+      {Unit::kMillimetres, 1.0f,
+       std::string(kHeader) + "centymetry:0.1\n\nmetry:0.001\n\n" + kTooSmall},
+      {Unit::kMillimetres, -1.0f,
+       std::string(kHeader) + "centymetry:-0.1\n\nmetry:-0.001\n\n" + kTooSmall},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report_for(c.unit, c.source), c.expected)

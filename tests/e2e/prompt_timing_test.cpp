@@ -1,12 +1,11 @@
 // Drives the program through pipes one answer at a time: each prompt must
 // arrive while the program waits for its answer, before the answer is sent.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
@@ -63,9 +62,8 @@ class Program {
     return text;
   }
 
-  void send(const std::string& answer) {
-    ASSERT_EQ(write(input_, answer.data(), answer.size()),
-              static_cast<ssize_t>(answer.size()));
+  void send(const std::string& answer) const {
+    ASSERT_EQ(write(input_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
 
   // Waits for the output to end; returns whether it ended with nothing more.
@@ -105,7 +103,8 @@ TEST(Prompts, ArriveBeforeTheProgramWaitsForTheAnswer) {
     std::string answer;
   } steps[] = {
       {menu, "2\n"},
-      {value_prompt, "\n"},  // a line end alone: nothing new, still waiting
+      // A line end alone: nothing new, still waiting.
+      {value_prompt, "\n"},
       {"", "1\n"},
       {report_and_continue_prompt, "1\n"},
       {menu, "2"},

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Lint: every C++ source must be formatted by .clang-format and pass the
+# checks of .clang-tidy. Names each file that fails.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')
+failed=0
+
+echo "$(clang-format --version)"
+for file in "${sources[@]}"; do
+  if ! clang-format --dry-run -Werror "$file" 2>/dev/null; then
+    echo "not formatted: $file (run: clang-format -i $file)"
+    failed=1
+  fi
+done
+
+# clang-tidy reads the compile flags of every source, tests included, from a
+# build tree of its own; configuring is enough, nothing is generated.
+build_dir=build/lint
+mkdir -p "$build_dir"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build_dir/configure.log" 2>&1 ||
+  { cat "$build_dir/configure.log"; exit 1; }
+
+echo "$(clang-tidy --version | grep -i version)"
+report_dir=$(mktemp -d)
+trap 'rm -rf "$report_dir"' EXIT
+# Headers are checked through the sources that include them (HeaderFilterRegex).
+printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
+  xargs -P 2 -I{} sh -c 'clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$2" \
+    >"$3/$(echo "$2" | tr / _).log" 2>&1 || echo "$2" >>"$3/failed"' sh "$build_dir" {} "$report_dir"
+if [[ -s "$report_dir/failed" ]]; then
+  while read -r file; do
+    echo "clang-tidy findings: $file"
+    grep -v 'warnings\? generated\.$' "$report_dir/$(echo "$file" | tr / _).log" || true
+  done < <(sort "$report_dir/failed")
+  failed=1
+fi
+
+if ((failed)); then
+  echo "lint: FAILED"
+  exit 1
+fi
+echo "lint: ${#sources[@]} files formatted, clang-tidy clean"
