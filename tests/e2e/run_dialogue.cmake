@@ -23,18 +23,26 @@ else()
   unset(ENV{PRINTF_EXPONENT_DIGITS})
 endif()
 
+# Standard output goes to a file, compared as hexadecimal: CMake's text
+# reads (OUTPUT_VARIABLE, file(READ)) silently turn "\r\n" into "\n".
+get_filename_component(name "${EXPECTED}" NAME_WE)
+set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
 execute_process(
   COMMAND ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${INPUT}"
-  OUTPUT_VARIABLE actual
+  OUTPUT_FILE "${actual_file}"
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
   TIMEOUT 60)
+file(READ "${actual_file}" actual HEX)
+file(READ "${EXPECTED}" expected HEX)
 
 if(STRIP_CR)
-  string(REPLACE "\r" "" actual "${actual}")
+  # One byte per space-separated pair, so that "0d 0a" cannot straddle two.
+  string(REGEX REPLACE "(..)" " \\1" actual "${actual}")
+  string(REPLACE " 0d 0a" " 0a" actual "${actual}")
+  string(REPLACE " " "" actual "${actual}")
 endif()
-file(READ "${EXPECTED}" expected)
 
 set(failed FALSE)
 if(NOT status STREQUAL "0")
@@ -46,12 +54,15 @@ if(NOT errors STREQUAL "")
   set(failed TRUE)
 endif()
 if(NOT actual STREQUAL expected)
-  get_filename_component(name "${EXPECTED}" NAME_WE)
-  set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
-  file(WRITE "${actual_file}" "${actual}")
   message(SEND_ERROR "standard output differs from ${EXPECTED}; it is in ${actual_file}")
-  execute_process(COMMAND diff -u "${EXPECTED}" "${actual_file}")
+  set(diff_options -u)
+  if(STRIP_CR)
+    list(APPEND diff_options --strip-trailing-cr)
+  endif()
+  execute_process(COMMAND diff ${diff_options} "${EXPECTED}" "${actual_file}")
   set(failed TRUE)
+else()
+  file(REMOVE "${actual_file}")
 endif()
 if(failed)
   message(FATAL_ERROR "dialogue test failed")

@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs a Windows program under Wine, as the tests' cross-compiling emulator:
+#
+#   wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#   wine-run.sh --prepare      (only creates the prefix and starts Wine)
+#
+# Wine stays quiet (WINEDEBUG=-all) and works in the prefix WINEPREFIX names,
+# by default one of this project's own under the user's cache folder, never
+# ~/.wine. The prefix is created on first use; concurrent runs wait for one
+# another while it is. The program's exit status is passed on.
+set -eu
+
+: "${WINEPREFIX:=${XDG_CACHE_HOME:-$HOME/.cache}/length-converter/wine}"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko installer: console programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Wine's 64-bit loader, when it is there, runs a 64-bit program without the
+# Debian wrapper's detour through a 32-bit Wine that may be missing.
+if [ -x /usr/lib/wine/wine64 ]; then
+  wine=/usr/lib/wine/wine64
+  wineserver=/usr/lib/wine/wineserver
+  export WINELOADER="$wine"
+else
+  wine=wine
+  wineserver=wineserver
+fi
+
+# Seconds the Wine server and its background processes outlive the last
+# program; runs in quick succession share them.
+persistence=10
+
+mkdir -p "$WINEPREFIX"
+# Descriptor 9 holds the lock; Wine's long-lived processes must not inherit it.
+(
+  flock 9
+  ready="$WINEPREFIX/.length-converter-ready"
+  if [ ! -e "$ready" ]; then
+    # Wine reports the prefix it creates on standard error, which the tests
+    # expect to stay empty: its messages are shown only on failure.
+    log="$WINEPREFIX/.length-converter-wineboot.log"
+    if ! "$wine" wineboot -i </dev/null >"$log" 2>&1 9>&-; then
+      cat "$log" >&2
+      exit 1
+    fi
+    touch "$ready"
+  fi
+  # Wine's server and background processes keep the standard streams of the
+  # program that started them open until they end, seconds after it: whoever
+  # waits for the end of its output would wait as long. Started here, with
+  # no streams, they leave the program's output to end with the program.
+  if "$wineserver" -p"$persistence" </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX/.length-converter-lock"
+
+if [ "${1-}" = --prepare ]; then
+  exit 0
+fi
+exec "$wine" "$@"
