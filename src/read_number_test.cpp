@@ -30,8 +30,6 @@ std::uint32_t bits_of(float value) {
   return bits;
 }
 
-std::uint32_t bits_of(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
 constexpr std::int32_t kUntouchedInt = 12345;
 
 TEST(ReadInt32, FollowsTheReadRules) {
@@ -216,6 +214,8 @@ TEST(ReadNumber, FlushesTheTiedStreamOnlyOnAGoodStream) {
 }
 
 #if defined(__GLIBCXX__)
+std::uint32_t bits_of(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
 // libstdc++'s own extraction follows the same rules; on random inputs both
 // must store the same value, leave the same state and the same rest.
 std::string random_input(std::mt19937& random) {
