@@ -122,6 +122,8 @@ std::vector<std::uint32_t> edge_patterns(const std::vector<KilometreRule>& rules
     const std::uint32_t bits = *rule.first_shown_bits;
     edges.insert(edges.end(), {bits - 1, bits, bits + 1, bits | 0x80000000});
   }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   return edges;
 }
 
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
 
   std::string selection = "every bit pattern but the NaNs";
   if (options->stride > 1) {
-    selection = "every " + std::to_string(options->stride) + "th bit pattern but the NaNs, and " +
+    selection = "one bit pattern in " + std::to_string(options->stride) + " but the NaNs, and " +
                 std::to_string(edge_count) + " edge values";
   }
   std::printf("values checked: %" PRIu64 " (%s)\nthreads: %u\ntime: %s (%.1f s)\n",
