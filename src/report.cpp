@@ -66,6 +66,14 @@ Unit unit_from_code(std::int32_t code) {
   }
 }
 
+bool kilometres_shown(Unit unit, float kilometres) {
+  const double threshold = kLayouts[static_cast<int>(unit)].kilometre_threshold;
+  // Compared in extended precision, as the value is held; the float widens
+  // exactly, so the comparison is exact.
+  return !(threshold > 0 &&
+           static_cast<long double>(kilometres) < static_cast<long double>(threshold));
+}
+
 void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width) {
   const ReportLayout& layout = kLayouts[static_cast<int>(unit)];
   const Conversion& last = layout.lines[2];
@@ -75,13 +83,10 @@ void write_report(std::ostream& out, Unit unit, float source, ExponentWidth widt
   write_line(out, layout.lines[1].label, layout.lines[1].apply(source), width);
   out << '\n';
   const float last_value = last.apply(source);
-  // Compared in extended precision, as the value is held; the float widens
-  // exactly, so the comparison is exact.
-  if (layout.kilometre_threshold > 0 &&
-      static_cast<long double>(last_value) < static_cast<long double>(layout.kilometre_threshold)) {
-    out << kTooSmallMessage;
-  } else {
+  if (kilometres_shown(unit, last_value)) {
     write_line(out, last.label, last_value, width);
+  } else {
+    out << kTooSmallMessage;
   }
 }
 

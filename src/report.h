@@ -15,6 +15,10 @@ enum class Unit { kKilometres, kMetres, kCentimetres, kMillimetres };
 // kilometres for 1 and every other code.
 Unit unit_from_code(std::int32_t code);
 
+// Whether the report for `unit` writes a kilometre value of `kilometres`
+// rather than the too-small message; true for units without a threshold.
+bool kilometres_shown(Unit unit, float kilometres);
+
 // Writes the report for `source` given in `unit`: a header, then the length
 // in the other three units, each a single single-precision operation on
 // `source`. In the centimetre and millimetre reports a kilometre value below

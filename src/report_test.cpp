@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -78,6 +80,39 @@ TEST(Report, WritesTheConversionsOfEachUnit) {
 TEST(Report, WritesTwoExponentDigitsWhenAsked) {
   EXPECT_EQ(report_for(Unit::kKilometres, 1.0f, ExponentWidth::kTwo),
             std::string(kKilometreHeader) + "metry:1000\n\ncentymetry:100000\n\nmilimetry:1e+06\n");
+}
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+TEST(Report, ShowsKilometresFromTheThresholdUp) {
+  // 0x38d1b718 and 0x3a83126f are the first single-precision values at or
+  // above the doubles nearest to 0.0001 and 0.001.
+  struct {
+    Unit unit;
+    std::uint32_t kilometre_bits;
+    bool shown;
+  } cases[] = {
+      {Unit::kCentimetres, 0x38d1b717, false}, {Unit::kCentimetres, 0x38d1b718, true},
+      {Unit::kCentimetres, 0xb8d1b718, false}, {Unit::kCentimetres, 0x7f800000, true},
+      {Unit::kMillimetres, 0x3a83126e, false}, {Unit::kMillimetres, 0x3a83126f, true},
+      {Unit::kMillimetres, 0x80000000, false}, {Unit::kMetres, 0xff800000, true},
+      {Unit::kKilometres, 0x00000000, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kilometres_shown(c.unit, from_bits(c.kilometre_bits)), c.shown)
+        << "unit " << static_cast<int>(c.unit) << ", kilometres " << std::hex << c.kilometre_bits;
+  }
+  EXPECT_EQ(bits_of(0.0001f), 0x38d1b717u);  // rounds below 0.0001, so is too small
 }
 
 TEST(Report, ChoosesTheUnitOfAMenuCode) {

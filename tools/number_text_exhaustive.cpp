@@ -1,0 +1,309 @@
+// Checks the report's number text and its too-small decisions for every
+// single-precision value (every bit pattern but the NaNs), or for every Nth
+// pattern with --stride N, against routes of their own:
+//  - number_text for both exponent widths against the C library's "%.6Lg" of
+//    the value widened to long double, its exponent rewritten to three digits
+//    for the three-digit width;
+//  - kilometres_shown for every unit against a comparison of bit patterns
+//    with the first single-precision value at or above each threshold.
+// Runs on every core (or --threads N), reports progress on standard error and
+// a summary on standard output; exits 1 on any mismatch.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "number_text.h"
+#include "report.h"
+
+namespace {
+
+using length_converter::ExponentWidth;
+using length_converter::Unit;
+
+constexpr std::uint64_t kPatternCount = std::uint64_t{1} << 32;
+constexpr std::uint64_t kIndicesPerTask = std::uint64_t{1} << 16;
+constexpr std::size_t kMismatchesShown = 10;
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool is_nan_pattern(std::uint32_t bits) {
+  return (bits & 0x7f800000) == 0x7f800000 && (bits & 0x007fffff) != 0;
+}
+
+// A short piece of text in a fixed buffer.
+struct Text {
+  char chars[48];
+  std::string_view view() const { return chars; }
+};
+
+// The C library's text: the tool never sets a locale, so it formats in the C
+// locale, with two exponent digits at least.
+Text printf_text(float value) {
+  Text text;
+  std::snprintf(text.chars, sizeof text.chars, "%.6Lg", static_cast<long double>(value));
+  return text;
+}
+
+// The same number with its exponent written again with three digits at least.
+Text with_three_exponent_digits(const Text& two_digits) {
+  Text text = two_digits;
+  char* const mark = std::strchr(text.chars, 'e');
+  if (mark != nullptr) {
+    const long exponent = std::strtol(mark + 1, nullptr, 10);
+    std::snprintf(mark, sizeof text.chars - static_cast<std::size_t>(mark - text.chars), "e%+04ld",
+                  exponent);
+  }
+  return text;
+}
+
+// Where a report replaces kilometres below a threshold: the bits of the
+// smallest single-precision value at or above it. Non-negative values are
+// ordered as their bit patterns, and no negative value reaches a positive
+// threshold.
+struct KilometreRule {
+  Unit unit;
+  const char* name;
+  std::optional<std::uint32_t> first_shown_bits;
+};
+
+std::uint32_t first_float_at_or_above(double threshold) {
+  float candidate = static_cast<float>(threshold);
+  if (static_cast<double>(candidate) < threshold) {
+    candidate = std::nextafter(candidate, INFINITY);
+  }
+  return bits_of(candidate);
+}
+
+std::vector<KilometreRule> kilometre_rules() {
+  return {{Unit::kKilometres, "kilometre report", std::nullopt},
+          {Unit::kMetres, "metre report", std::nullopt},
+          {Unit::kCentimetres, "centimetre report", first_float_at_or_above(0.0001)},
+          {Unit::kMillimetres, "millimetre report", first_float_at_or_above(0.001)}};
+}
+
+bool expected_shown(const KilometreRule& rule, std::uint32_t bits) {
+  if (!rule.first_shown_bits) return true;
+  return (bits >> 31) == 0 && bits >= *rule.first_shown_bits;
+}
+
+// Patterns a sample must not miss: zeros, the subnormal and normal limits,
+// infinities, where the text turns exponential and each threshold's edge.
+std::vector<std::uint32_t> edge_patterns(const std::vector<KilometreRule>& rules) {
+  std::vector<std::uint32_t> edges = {0x00000000, 0x80000000, 0x00000001, 0x007fffff, 0x00800000,
+                                      0x7f7fffff, 0xff7fffff, 0x7f800000, 0xff800000};
+  for (const float exponential_edge : {0.0001f, 999999.5f, 1e6f, -0.0001f, -999999.5f}) {
+    const std::uint32_t bits = bits_of(exponential_edge);
+    edges.insert(edges.end(), {bits - 1, bits, bits + 1});
+  }
+  for (const KilometreRule& rule : rules) {
+    if (!rule.first_shown_bits) continue;
+    const std::uint32_t bits = *rule.first_shown_bits;
+    edges.insert(edges.end(), {bits - 1, bits, bits + 1, bits | 0x80000000});
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
+
+struct Mismatch {
+  std::uint32_t bits;
+  std::string check;
+  std::string got;
+  std::string expected;
+};
+
+class Results {
+ public:
+  void add(Mismatch mismatch) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++count_;
+    if (shown_.size() < kMismatchesShown) shown_.push_back(std::move(mismatch));
+  }
+  std::uint64_t count() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
+  std::vector<Mismatch> shown() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::uint64_t count_ = 0;
+  std::vector<Mismatch> shown_;
+};
+
+void check_value(std::uint32_t bits, const std::vector<KilometreRule>& rules, Results& results) {
+  const float value = from_bits(bits);
+  const Text two_digits = printf_text(value);
+  const Text three_digits = with_three_exponent_digits(two_digits);
+  const struct {
+    ExponentWidth width;
+    const char* check;
+    const Text& expected;
+  } texts[] = {{ExponentWidth::kThree, "number text, three exponent digits", three_digits},
+               {ExponentWidth::kTwo, "number text, two exponent digits", two_digits}};
+  for (const auto& text : texts) {
+    const auto got = length_converter::number_text(value, text.width);
+    if (got.view() != text.expected.view()) {
+      results.add({bits, text.check, std::string(got.view()), std::string(text.expected.view())});
+    }
+  }
+  for (const KilometreRule& rule : rules) {
+    const bool shown = length_converter::kilometres_shown(rule.unit, value);
+    const bool expected = expected_shown(rule, bits);
+    if (shown != expected) {
+      results.add({bits, std::string("kilometres shown in the ") + rule.name,
+                   shown ? "shown" : "too small", expected ? "shown" : "too small"});
+    }
+  }
+}
+
+struct Options {
+  std::uint64_t stride = 1;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+};
+
+std::optional<std::uint64_t> positive_number(const char* text) {
+  char* end = nullptr;
+  const unsigned long long number = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || number == 0 || text[0] == '-') return std::nullopt;
+  return number;
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if ((name != "--stride" && name != "--threads") || i + 1 == argc) return std::nullopt;
+    const auto number = positive_number(argv[++i]);
+    if (!number || *number >= kPatternCount) return std::nullopt;
+    if (name == "--stride") {
+      options.stride = *number;
+    } else {
+      options.threads = static_cast<unsigned>(std::min<std::uint64_t>(*number, 1024));
+    }
+  }
+  return options;
+}
+
+std::string duration_text(double seconds) {
+  const auto whole = static_cast<long long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lldh %02lldm %02llds", whole / 3600, whole / 60 % 60,
+                whole % 60);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse_options(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
+    return 2;
+  }
+  const std::uint64_t index_count = (kPatternCount + options->stride - 1) / options->stride;
+  const std::vector<KilometreRule> rules = kilometre_rules();
+  Results results;
+  std::atomic<std::uint64_t> next_index{0};
+  std::atomic<std::uint64_t> indices_done{0};
+  std::atomic<std::uint64_t> values_checked{0};
+
+  std::size_t edge_count = 0;
+  if (options->stride > 1) {
+    for (const std::uint32_t bits : edge_patterns(rules)) {
+      check_value(bits, rules, results);
+      ++edge_count;
+    }
+  }
+  values_checked += edge_count;
+
+  const auto work = [&] {
+    for (;;) {
+      const std::uint64_t begin = next_index.fetch_add(kIndicesPerTask);
+      if (begin >= index_count) return;
+      const std::uint64_t end = std::min(begin + kIndicesPerTask, index_count);
+      std::uint64_t checked = 0;
+      for (std::uint64_t index = begin; index < end; ++index) {
+        const auto bits = static_cast<std::uint32_t>(index * options->stride);
+        if (is_nan_pattern(bits)) continue;
+        check_value(bits, rules, results);
+        ++checked;
+      }
+      values_checked += checked;
+      indices_done += end - begin;
+    }
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto seconds_since_start = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < options->threads; ++i) workers.emplace_back(work);
+
+  auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (indices_done < index_count) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::chrono::steady_clock::now() < next_report) continue;
+    next_report += std::chrono::seconds(5);
+    const double done = static_cast<double>(indices_done);
+    const double elapsed = seconds_since_start();
+    const double rate = done / std::max(elapsed, 1e-9);
+    std::fprintf(
+        stderr,
+        "%6.2f%%  %" PRIu64 " of %" PRIu64 " patterns  %.2fM/s  ETA %s  mismatches %" PRIu64 "\n",
+        100 * done / static_cast<double>(index_count), indices_done.load(), index_count, rate / 1e6,
+        rate > 0 ? duration_text((static_cast<double>(index_count) - done) / rate).c_str() : "?",
+        results.count());
+  }
+  for (std::thread& worker : workers) worker.join();
+  const double elapsed = seconds_since_start();
+
+  std::string selection = "every bit pattern but the NaNs";
+  if (options->stride > 1) {
+    selection = "one bit pattern in " + std::to_string(options->stride) + " but the NaNs, and " +
+                std::to_string(edge_count) + " edge values";
+  }
+  std::printf("values checked: %" PRIu64 " (%s)\nthreads: %u\ntime: %s (%.1f s)\n",
+              values_checked.load(), selection.c_str(), options->threads,
+              duration_text(elapsed).c_str(), elapsed);
+  for (const KilometreRule& rule : rules) {
+    if (rule.first_shown_bits) {
+      std::printf("%s: kilometres from %.9g (bits 0x%08" PRIx32 ") up\n", rule.name,
+                  static_cast<double>(from_bits(*rule.first_shown_bits)), *rule.first_shown_bits);
+    }
+  }
+  const std::uint64_t mismatch_count = results.count();
+  std::printf("mismatches: %" PRIu64 "\n", mismatch_count);
+  for (const Mismatch& mismatch : results.shown()) {
+    std::printf("  bits 0x%08" PRIx32 " (%.9g), %s: got \"%s\", expected \"%s\"\n", mismatch.bits,
+                static_cast<double>(from_bits(mismatch.bits)), mismatch.check.c_str(),
+                mismatch.got.c_str(), mismatch.expected.c_str());
+  }
+  return mismatch_count == 0 ? 0 : 1;
+}
