@@ -4,10 +4,11 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <streambuf>
 #include <string>
+
+#include "float_bits.h"
 
 // Every conversion below is one single-precision operation; wider evaluation
 // or reassociated arithmetic would change the stored values.
@@ -166,12 +167,6 @@ class BigUnsigned {
 };
 
 constexpr std::uint32_t kInfinityBits = 0x7f800000;
-
-float from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // Exact rounding of digits * 10^exponent (non-negative, at least one digit):
 // a binary search for the smallest bit pattern whose upper midpoint lies above

@@ -4,11 +4,12 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "float_bits.h"
 
 namespace length_converter {
 namespace {
@@ -22,12 +23,6 @@ State state_of(const std::istream& in) {
 std::string rest_of(std::istream& in) {
   in.clear();
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 constexpr std::int32_t kUntouchedInt = 12345;

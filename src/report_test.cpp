@@ -4,9 +4,10 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
+
+#include "float_bits.h"
 
 namespace length_converter {
 namespace {
@@ -80,18 +81,6 @@ TEST(Report, WritesTheConversionsOfEachUnit) {
 TEST(Report, WritesTwoExponentDigitsWhenAsked) {
   EXPECT_EQ(report_for(Unit::kKilometres, 1.0f, ExponentWidth::kTwo),
             std::string(kKilometreHeader) + "metry:1000\n\ncentymetry:100000\n\nmilimetry:1e+06\n");
-}
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-float from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 TEST(Report, ShowsKilometresFromTheThresholdUp) {

@@ -24,29 +24,20 @@
 #include <thread>
 #include <vector>
 
+#include "float_bits.h"
 #include "number_text.h"
 #include "report.h"
 
 namespace {
 
+using length_converter::bits_of;
 using length_converter::ExponentWidth;
+using length_converter::from_bits;
 using length_converter::Unit;
 
 constexpr std::uint64_t kPatternCount = std::uint64_t{1} << 32;
 constexpr std::uint64_t kIndicesPerTask = std::uint64_t{1} << 16;
 constexpr std::size_t kMismatchesShown = 10;
-
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-float from_bits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 bool is_nan_pattern(std::uint32_t bits) {
   return (bits & 0x7f800000) == 0x7f800000 && (bits & 0x007fffff) != 0;
@@ -211,7 +202,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 }
 
 std::string duration_text(double seconds) {
-  const auto whole = static_cast<long long>(seconds + 0.5);
+  const long long whole = std::llround(seconds);
   char text[32];
   std::snprintf(text, sizeof text, "%lldh %02lldm %02llds", whole / 3600, whole / 60 % 60,
                 whole % 60);
