@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
 
+#include "float_bits.h"
 #include "number_text.h"
 #include "read_number.h"
 #include "report.h"
@@ -57,10 +57,16 @@ void write_every_report(float value) {
 }
 
 #if defined(__GLIBCXX__)
+// Bitwise, so that -0 and 0 differ and an untouched NaN equals itself.
+bool same_bits(float a, float b) {
+  return length_converter::bits_of(a) == length_converter::bits_of(b);
+}
+bool same_bits(std::int32_t a, std::int32_t b) { return a == b; }
+
 template <typename Number>
 void expect_same_as_library(const std::string& input, int read, std::istringstream& own,
                             Number own_value, std::istringstream& library, Number library_value) {
-  const bool same_value = std::memcmp(&own_value, &library_value, sizeof own_value) == 0;
+  const bool same_value = same_bits(own_value, library_value);
   const bool same_state = own.rdstate() == library.rdstate();
   const bool same_position = position_of(own) == position_of(library);
   if (same_value && same_state && same_position) return;
