@@ -29,27 +29,31 @@ awk -v passes="$passes" 'BEGIN {
 }' >"$work/input"
 
 mkdir "$work/empty-path"
-seconds() {  # seconds for one run of $1, input from a file, output through a pipe
-  local start end
-  start=$(date +%s.%N)
-  PATH="$work/empty-path" "$1" <"$work/input" | cat >/dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+# One run of $1, input from a file, output through a pipe; appends
+# "wall-seconds cpu-seconds" of the program to $2.
+time_run() {
+  PATH="$work/empty-path" /usr/bin/time -f '%e %U %S' -o "$work/run.time" "$1" <"$work/input" |
+    cat >/dev/null
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/run.time" >>"$2"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { cut -d' ' -f"$2" "$1" | median; }
 
 : >"$work/program.times"
 : >"$work/reference.times"
 for ((run = 0; run < runs; run++)); do
-  seconds "$program" >>"$work/program.times"
-  seconds "$reference" >>"$work/reference.times"
+  time_run "$program" "$work/program.times"
+  time_run "$reference" "$work/reference.times"
 done
-program_median=$(median <"$work/program.times")
-reference_median=$(median <"$work/reference.times")
-printf 'passes: %d, runs: %d each\n' "$passes" "$runs"
-printf 'length-converter: median %.3f s  (runs: %s)\n' "$program_median" "$(tr '\n' ' ' <"$work/program.times")"
-printf 'C reference:      median %.3f s  (runs: %s)\n' "$reference_median" "$(tr '\n' ' ' <"$work/reference.times")"
-awk -v p="$program_median" -v r="$reference_median" 'BEGIN { printf "ratio: %.3f\n", p / r }'
+printf 'passes: %d, runs: %d each; medians of wall-clock and CPU (user + system) time\n' "$passes" "$runs"
+for name in program reference; do
+  wall=$(column_median "$work/$name.times" 1)
+  cpu=$(column_median "$work/$name.times" 2)
+  printf '%-10s wall %.3f s  cpu %.3f s\n' "$name" "$wall" "$cpu"
+  eval "${name}_wall=$wall ${name}_cpu=$cpu"
+done
+awk -v pw="$program_wall" -v rw="$reference_wall" -v pc="$program_cpu" -v rc="$reference_cpu" \
+  'BEGIN { printf "ratio: wall %.3f, cpu %.3f\n", pw / rw, pc / rc }'
 
 # One number of 200 million digits at the value prompt.
 { printf '2\n'; head -c 200000000 /dev/zero | tr '\0' '9'; printf '\n2\n'; } >"$work/long-number"

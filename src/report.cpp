@@ -1,6 +1,9 @@
 #include "report.h"
 
+#include <cassert>
 #include <cfloat>
+#include <cstring>
+#include <string_view>
 
 // The converted values must each be rounded to single precision by one
 // operation; wider evaluation or reciprocal multiplication would change them.
@@ -47,9 +50,30 @@ constexpr ReportLayout kLayouts[] = {
      0.001},
 };
 
-void write_line(std::ostream& out, const char* label, float value, ExponentWidth width) {
-  out << label << number_text(value, width).view() << '\n';
-}
+// The whole report, composed before it is written: one stream insertion
+// per piece would cost more than the arithmetic and formatting together.
+class ReportText {
+ public:
+  void append(std::string_view piece) {
+    assert(piece.size() <= sizeof chars_ - size_);
+    std::memcpy(chars_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+
+  void append_line(const char* label, float value, ExponentWidth width) {
+    append(label);
+    append(number_text(value, width).view());
+    append("\n");
+  }
+
+  std::string_view view() const { return {chars_, size_}; }
+
+ private:
+  // The longest report: a 12-character header, three lines of at most 25
+  // characters (an 11-character label, a 13-character number) and two line ends.
+  char chars_[128];
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -77,17 +101,20 @@ bool kilometres_shown(Unit unit, float kilometres) {
 void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width) {
   const ReportLayout& layout = kLayouts[static_cast<int>(unit)];
   const Conversion& last = layout.lines[2];
-  out << layout.header << '\n';
-  write_line(out, layout.lines[0].label, layout.lines[0].apply(source), width);
-  out << '\n';
-  write_line(out, layout.lines[1].label, layout.lines[1].apply(source), width);
-  out << '\n';
+  ReportText text;
+  text.append(layout.header);
+  text.append("\n");
+  text.append_line(layout.lines[0].label, layout.lines[0].apply(source), width);
+  text.append("\n");
+  text.append_line(layout.lines[1].label, layout.lines[1].apply(source), width);
+  text.append("\n");
   const float last_value = last.apply(source);
   if (kilometres_shown(unit, last_value)) {
-    write_line(out, last.label, last_value, width);
+    text.append_line(last.label, last_value, width);
   } else {
-    out << kTooSmallMessage;
+    text.append(kTooSmallMessage);
   }
+  out << text.view();
 }
 
 }  // namespace length_converter
