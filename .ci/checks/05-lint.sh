@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')
+if ((${#sources[@]} == 0)); then
+  echo "lint: FAILED, git lists no sources"
+  exit 1
+fi
 failed=0
 
 echo "$(clang-format --version)"
