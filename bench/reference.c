@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The same dialogue as a minimal C program with stdio, for comparison: the
  * same texts written one by one, one fflush before each read, scanf reads
  * and printf("%g") numbers. No screen clears. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process benchmark: 100,000 dialogue passes piped through the program
 # and through a minimal C program with the same reads, writes and flushes,
 # alternating runs of the two; then one 200-million-digit number.

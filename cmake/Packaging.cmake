@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual page among the installed files, and the Debian package built
 # from them with `cpack -G DEB` in a build tree.
 

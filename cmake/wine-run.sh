@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine, as the tests' cross-compiling emulator:
 #
 #   wine-run.sh PROGRAM.exe [ARGUMENTS...]

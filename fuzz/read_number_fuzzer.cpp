@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the number reader as the dialogue reads them (an
 // integer, a float, an integer, and again) until a read stores nothing, and
 // writes the report of every float read for every unit. On libstdc++, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console dialogue: unit menu, value prompt, report, continue prompt,
 // repeated while the user answers 1.
 #ifndef LENGTH_CONVERTER_DIALOGUE_H_

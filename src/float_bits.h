@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bit pattern of a single-precision value and back.
 #ifndef LENGTH_CONVERTER_FLOAT_BITS_H_
 #define LENGTH_CONVERTER_FLOAT_BITS_H_

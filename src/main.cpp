@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // length-converter: converts a length between kilometres, metres,
 // centimetres and millimetres in an interactive console dialogue.
 #include <iostream>

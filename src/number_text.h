@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a converted length: the general format with six significant
 // digits, as the report writes it.
 #ifndef LENGTH_CONVERTER_NUMBER_TEXT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatted reads of the two kinds of number the dialogue asks for.
 //
 // These follow one fixed set of rules on every standard library instead of

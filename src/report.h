@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion table and the result report written after each length.
 #ifndef LENGTH_CONVERTER_REPORT_H_
 #define LENGTH_CONVERTER_REPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clearing the console between screens.
 #ifndef LENGTH_CONVERTER_SCREEN_H_
 #define LENGTH_CONVERTER_SCREEN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the report's number text and its too-small decisions for every
 // single-precision value (every bit pattern but the NaNs), or for every Nth
 // pattern with --stride N, against routes of their own:

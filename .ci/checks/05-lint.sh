@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Lint: every C++ source must be formatted by .clang-format and pass the
 # checks of .clang-tidy. Names each file that fails.
 set -euo pipefail
@@ -10,6 +11,15 @@ if ((${#sources[@]} == 0)); then
   exit 1
 fi
 failed=0
+
+# Every source and script file carries the licence in its first lines.
+while read -r file; do
+  if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
+    echo "no SPDX-License-Identifier line: $file"
+    failed=1
+  fi
+done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' .ci/run \
+  tests/e2e/stub/cls)
 
 echo "$(clang-format --version)"
 for file in "${sources[@]}"; do

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole test suite on further toolchains, one CMake preset each:
 #   clang-libcxx  Clang 14 with libc++, -ffast-math among the user's flags
 #   sanitize      GCC with AddressSanitizer and UndefinedBehaviorSanitizer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the number reader's fuzz target with clang and fuzzes it for a
 # minute from the committed seed corpus. A crash, a sanitizer report or a
 # difference from libstdc++'s own extraction fails the check; the input that

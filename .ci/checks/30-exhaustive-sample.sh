@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the number text and the too-small decisions of the report on about a
 # million single-precision values: every 4093rd bit pattern (an odd stride,
 # so the low fraction bits vary too) and the edge values. The full set of

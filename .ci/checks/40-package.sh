@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: built in a Release tree of its own, its control fields
 # and files inspected, unpacked into a temporary root, and the unpacked
 # program run once with piped input; its output must match an end-to-end case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the program through pipes one answer at a time: each prompt must
 // arrive while the program waits for its answer, before the answer is sent.
 #include <fcntl.h>

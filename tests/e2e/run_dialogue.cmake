@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the program once with a case's input piped to it and compares its
 # standard output with the expected text, byte for byte.
 #
