@@ -18,11 +18,14 @@ ExponentWidth exponent_width_from_environment();
 // Characters of one number; the longest is "-3.40282e+038".
 class NumberText {
  public:
+  // The most characters a number can have, with room to spare.
+  static constexpr std::size_t kCapacity = 16;
+
   std::string_view view() const { return {chars_, size_}; }
 
  private:
   friend NumberText number_text(float value, ExponentWidth width);
-  char chars_[16] = {};
+  char chars_[kCapacity] = {};
   std::size_t size_ = 0;
 };
 

@@ -1,78 +1,143 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
-#include <cassert>
-#include <cfloat>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
-// The converted values must each be rounded to single precision by one
-// operation; wider evaluation or reciprocal multiplication would change them.
-#if defined(__FAST_MATH__) || (FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1)
-#error "single-precision arithmetic must round after every operation"
-#endif
+#include "single_precision.h"
 
 namespace length_converter {
 namespace {
 
+enum class Operation { kTimes, kDividedBy };
+
+// One line of a report: the label and the single-precision operation that
+// turns the source value into the line's value.
 struct Conversion {
-  const char* label;
-  bool divides;  // source / factor, otherwise source * factor
+  std::string_view label;
+  Operation operation;
   float factor;
 
-  float apply(float source) const { return divides ? source / factor : source * factor; }
+  float apply(float source) const {
+    return operation == Operation::kTimes ? source * factor : source / factor;
+  }
 };
 
 struct ReportLayout {
-  const char* header;
+  Unit unit;
+  std::string_view header;
   Conversion lines[3];
-  // Where positive, the third line gives kilometres and yields to the
-  // too-small message below this value.
-  double kilometre_threshold;
+  // Where set, the last line gives kilometres and yields to the too-small
+  // message when its value lies below this threshold.
+  std::optional<double> too_small_below;
 };
 
-constexpr const char* kTooSmallMessage = "Kilometry: Za malo aby wyswietlic\n";
+constexpr std::string_view kTooSmallMessage = "Kilometry: Za malo aby wyswietlic\n";
+constexpr auto kTimes = Operation::kTimes;
+constexpr auto kDividedBy = Operation::kDividedBy;
 
-// Indexed by Unit.
+// The conversion table, one entry per unit in the order of Unit.
 constexpr ReportLayout kLayouts[] = {
-    {"Jednostki\n ",
-     {{"metry:", false, 1000.0f}, {"centymetry:", false, 100000.0f}, {"milimetry:", false, 1e6f}},
-     0.0},
-    {"Jednostki \n",
-     {{"kilometry:", true, 1000.0f},
-      {"centymetry:", false, 100.0f},
-      {"milimetry:", false, 1000.0f}},
-     0.0},
-    {"Jednostki \n",
-     {{"metry:", true, 100.0f}, {"milimetry:", false, 10.0f}, {"kilometry:", true, 100000.0f}},
+    {Unit::kKilometres,
+     "Jednostki\n ",
+     {{"metry:", kTimes, 1000.0f},
+      {"centymetry:", kTimes, 100000.0f},
+      {"milimetry:", kTimes, 1e6f}},
+     std::nullopt},
+    {Unit::kMetres,
+     "Jednostki \n",
+     {{"kilometry:", kDividedBy, 1000.0f},
+      {"centymetry:", kTimes, 100.0f},
+      {"milimetry:", kTimes, 1000.0f}},
+     std::nullopt},
+    {Unit::kCentimetres,
+     "Jednostki \n",
+     {{"metry:", kDividedBy, 100.0f},
+      {"milimetry:", kTimes, 10.0f},
+      {"kilometry:", kDividedBy, 100000.0f}},
      0.0001},
-    {"Jednostki \n",
-     {{"centymetry:", true, 10.0f}, {"metry:", true, 1000.0f}, {"kilometry:", true, 1e6f}},
+    {Unit::kMillimetres,
+     "Jednostki \n",
+     {{"centymetry:", kDividedBy, 10.0f},
+      {"metry:", kDividedBy, 1000.0f},
+      {"kilometry:", kDividedBy, 1e6f}},
      0.001},
 };
 
-// The whole report, composed before it is written: one stream insertion
-// per piece would cost more than the arithmetic and formatting together.
+// Each entry sits at the index of its unit, and the last unit has one.
+constexpr bool layouts_follow_units() {
+  for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+    if (kLayouts[i].unit != static_cast<Unit>(i)) return false;
+  }
+  return std::size(kLayouts) == static_cast<std::size_t>(Unit::kMillimetres) + 1;
+}
+static_assert(layouts_follow_units(), "kLayouts must hold one entry per Unit, in its order");
+
+const ReportLayout& layout_of(Unit unit) { return kLayouts[static_cast<std::size_t>(unit)]; }
+
+// The longest text a report can hold: a header and a line end, then three
+// lines (a label, a number and a line end, or the too-small message) with a
+// line end between each two.
+constexpr std::size_t longest_report() {
+  std::size_t header = 0;
+  std::size_t line = kTooSmallMessage.size();
+  for (const ReportLayout& layout : kLayouts) {
+    header = std::max(header, layout.header.size());
+    for (const Conversion& conversion : layout.lines) {
+      line = std::max(line, conversion.label.size() + NumberText::kCapacity + 1);
+    }
+  }
+  return header + 1 + 3 * line + 2;
+}
+
+// Whether a kilometre value is written rather than the too-small message.
+// Compared in extended precision, as the value is held; the float widens
+// exactly, so the comparison is exact.
+bool shows_kilometres(const ReportLayout& layout, float kilometres) {
+  const std::optional<double>& threshold = layout.too_small_below;
+  return !threshold ||
+         !(static_cast<long double>(kilometres) < static_cast<long double>(*threshold));
+}
+
+// The whole report, composed before it is written: one stream insertion per
+// piece would cost more than the arithmetic and formatting together. Only the
+// constructor fills the buffer, with the pieces longest_report counts, so it
+// cannot overflow.
 class ReportText {
  public:
-  void append(std::string_view piece) {
-    assert(piece.size() <= sizeof chars_ - size_);
-    std::memcpy(chars_ + size_, piece.data(), piece.size());
-    size_ += piece.size();
-  }
-
-  void append_line(const char* label, float value, ExponentWidth width) {
-    append(label);
-    append(number_text(value, width).view());
+  ReportText(const ReportLayout& layout, float source, ExponentWidth width) {
+    append(layout.header);
     append("\n");
+    append_line(layout.lines[0], layout.lines[0].apply(source), width);
+    append("\n");
+    append_line(layout.lines[1], layout.lines[1].apply(source), width);
+    append("\n");
+    const float last_value = layout.lines[2].apply(source);
+    if (shows_kilometres(layout, last_value)) {
+      append_line(layout.lines[2], last_value, width);
+    } else {
+      append(kTooSmallMessage);
+    }
   }
 
   std::string_view view() const { return {chars_, size_}; }
 
  private:
-  // The longest report: a 12-character header, three lines of at most 25
-  // characters (an 11-character label, a 13-character number) and two line ends.
-  char chars_[128];
+  void append(std::string_view piece) {
+    std::memcpy(chars_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+
+  void append_line(const Conversion& line, float value, ExponentWidth width) {
+    append(line.label);
+    append(number_text(value, width).view());
+    append("\n");
+  }
+
+  char chars_[longest_report()];
   std::size_t size_ = 0;
 };
 
@@ -92,30 +157,11 @@ Unit unit_from_code(std::int32_t code) {
 }
 
 bool kilometres_shown(Unit unit, float kilometres) {
-  const double threshold = kLayouts[static_cast<int>(unit)].kilometre_threshold;
-  // Compared in extended precision, as the value is held; the float widens
-  // exactly, so the comparison is exact.
-  return !(threshold > 0 &&
-           static_cast<long double>(kilometres) < static_cast<long double>(threshold));
+  return shows_kilometres(layout_of(unit), kilometres);
 }
 
 void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width) {
-  const ReportLayout& layout = kLayouts[static_cast<int>(unit)];
-  const Conversion& last = layout.lines[2];
-  ReportText text;
-  text.append(layout.header);
-  text.append("\n");
-  text.append_line(layout.lines[0].label, layout.lines[0].apply(source), width);
-  text.append("\n");
-  text.append_line(layout.lines[1].label, layout.lines[1].apply(source), width);
-  text.append("\n");
-  const float last_value = last.apply(source);
-  if (kilometres_shown(unit, last_value)) {
-    text.append_line(last.label, last_value, width);
-  } else {
-    text.append(kTooSmallMessage);
-  }
-  out << text.view();
+  out << ReportText(layout_of(unit), source, width).view();
 }
 
 }  // namespace length_converter

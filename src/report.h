@@ -10,6 +10,7 @@
 
 namespace length_converter {
 
+// The units in the order of their menu codes; the report table follows it.
 enum class Unit { kKilometres, kMetres, kCentimetres, kMillimetres };
 
 // The unit of a menu code: 2 metres, 3 centimetres, 4 millimetres, and
