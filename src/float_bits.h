@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace length_converter {
 
-static_assert(sizeof(float) == sizeof(std::uint32_t), "float must be IEEE 754 binary32");
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == sizeof(std::uint32_t),
+              "float must be IEEE 754 binary32");
 
 // The IEEE 754 binary32 pattern of `value` (sign, exponent, fraction).
 inline std::uint32_t bits_of(float value) {

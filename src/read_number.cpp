@@ -10,12 +10,7 @@
 #include <string>
 
 #include "float_bits.h"
-
-// Every conversion below is one single-precision operation; wider evaluation
-// or reassociated arithmetic would change the stored values.
-#if defined(__FAST_MATH__) || (FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1)
-#error "single-precision arithmetic must round after every operation"
-#endif
+#include "single_precision.h"
 
 namespace length_converter {
 namespace {
