@@ -11,6 +11,7 @@
 #include <string>
 
 #include "float_bits.h"
+#include "library_reference.h"
 
 namespace length_converter {
 namespace {
@@ -209,11 +210,7 @@ TEST(ReadNumber, FlushesTheTiedStreamOnlyOnAGoodStream) {
   EXPECT_EQ(rest_of(in), "x 5");
 }
 
-#if defined(__GLIBCXX__)
-std::uint32_t bits_of(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
-// libstdc++'s own extraction follows the same rules; on random inputs both
-// must store the same value, leave the same state and the same rest.
+// Random inputs built from pieces of the number syntax.
 std::string random_input(std::mt19937& random) {
   static const std::string kPiDigits =
       "3141592653589793238462643383279502884197169399375105820974944592307816406286";
@@ -228,33 +225,21 @@ std::string random_input(std::mt19937& random) {
   return input;
 }
 
-template <typename Number, typename OwnRead>
-void expect_same_as_library(const std::string& input, OwnRead own_read, Number untouched) {
-  std::istringstream own(input);
-  std::istringstream library(input);
-  Number own_value = untouched;
-  Number library_value = untouched;
-  for (int read = 0; read < 3; ++read) {
-    own_read(own, own_value);
-    library >> library_value;
-    ASSERT_EQ(bits_of(own_value), bits_of(library_value))
-        << "input: \"" << input << "\" read " << read << ": " << own_value << " vs "
-        << library_value;
-    ASSERT_EQ(own.rdstate(), library.rdstate()) << "input: \"" << input << "\" read " << read;
-  }
-  ASSERT_EQ(rest_of(own), rest_of(library)) << "input: \"" << input << "\"";
-}
-
 TEST(ReadNumber, MatchesLibstdcxxExtractionOnRandomInput) {
+  if (!library_reference::kComparesWithLibrary) {
+    GTEST_SKIP() << "only libstdc++'s operator>> follows the program's read rules";
+  }
   std::mt19937 random(20261220);
   for (int i = 0; i < 200000; ++i) {
     const std::string input = random_input(random);
-    expect_same_as_library(input, read_float, kUntouchedFloat);
-    expect_same_as_library(input, read_int32, kUntouchedInt);
-    if (HasFatalFailure()) return;
+    // As it stands, the input starts with an integer read; after "1 ", with
+    // a length read.
+    for (const std::string& reads : {input, "1 " + input}) {
+      ASSERT_EQ(library_reference::difference_in_dialogue_order(reads, [](float) {}), "")
+          << "input: \"" << library_reference::escaped(reads) << "\"";
+    }
   }
 }
-#endif
 
 }  // namespace
 }  // namespace length_converter
