@@ -2,14 +2,16 @@
 # Runs the program once with a case's input piped to it and compares its
 # standard output with the expected text, byte for byte.
 #
-#   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... [-DEMULATOR=...]
+#   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DACTUAL=... [-DEMULATOR=...]
 #         [-DSEARCH_PATH=...] [-DEXPONENT_DIGITS=...] [-DSTRIP_CR=ON]
 #         -P run_dialogue.cmake
 #
-# SEARCH_PATH replaces PATH for the program; STRIP_CR drops the "\r" that a
-# Windows program in text mode writes before each "\n". Standard error must
-# stay empty and the exit status must be 0.
-foreach(required PROGRAM INPUT EXPECTED)
+# The output is written to ACTUAL, a file of this test's own (tests may share
+# an expected file and run at once), and removed when it matches. SEARCH_PATH
+# replaces PATH for the program; STRIP_CR drops the "\r" that a Windows
+# program in text mode writes before each "\n". Standard error must stay
+# empty and the exit status must be 0.
+foreach(required PROGRAM INPUT EXPECTED ACTUAL)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
@@ -26,8 +28,7 @@ endif()
 
 # Standard output goes to a file, compared as hexadecimal: CMake's text
 # reads (OUTPUT_VARIABLE, file(READ)) silently turn "\r\n" into "\n".
-get_filename_component(name "${EXPECTED}" NAME_WE)
-set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
+set(actual_file "${ACTUAL}")
 execute_process(
   COMMAND ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${INPUT}"
