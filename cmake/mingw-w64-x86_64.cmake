@@ -16,6 +16,11 @@ set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 
+# Every program is linked -static: one self-contained .exe, as a console
+# program is shipped on Windows, and tests that run under Wine without the
+# compiler's DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
 # Libraries and headers from the MinGW tree only; build tools from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

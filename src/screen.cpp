@@ -40,12 +40,8 @@ ClearMethod detect_clear_method() {
 
 }  // namespace
 
+#if !defined(_WIN32)
 bool executable_on_path(std::string_view name, std::string_view search_path) {
-#if defined(_WIN32)
-  (void)name;
-  (void)search_path;
-  return false;
-#else
   for (;;) {
     const std::size_t colon = search_path.find(':');
     std::string directory(search_path.substr(0, colon));
@@ -58,8 +54,8 @@ bool executable_on_path(std::string_view name, std::string_view search_path) {
     if (colon == std::string_view::npos) return false;
     search_path.remove_prefix(colon + 1);
   }
-#endif
 }
+#endif
 
 void clear_screen(std::ostream& out) {
   static const ClearMethod method = detect_clear_method();

@@ -16,9 +16,11 @@ namespace length_converter {
 // The choice is made on the first call. Failures are ignored.
 void clear_screen(std::ostream& out);
 
+#if !defined(_WIN32)
 // Whether `search_path` (PATH's colon-separated list, an empty entry meaning
 // the current directory) holds an executable regular file named `name`.
 bool executable_on_path(std::string_view name, std::string_view search_path);
+#endif
 
 }  // namespace length_converter
 

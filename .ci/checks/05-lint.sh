@@ -29,11 +29,13 @@ for file in "${sources[@]}"; do
   fi
 done
 
-# clang-tidy reads the compile flags of every source, tests included, from a
-# build tree of its own; configuring is enough, nothing is generated.
+# clang-tidy reads the compile flags of every source, tests and fuzz target
+# included, from a clang build tree of its own; configuring is enough,
+# nothing is generated.
 build_dir=build/lint
 mkdir -p "$build_dir"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DLENGTH_CONVERTER_FUZZ=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build_dir/configure.log" 2>&1 ||
   { cat "$build_dir/configure.log"; exit 1; }
 
@@ -42,7 +44,7 @@ report_dir=$(mktemp -d)
 trap 'rm -rf "$report_dir"' EXIT
 # Headers are checked through the sources that include them (HeaderFilterRegex).
 printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
-  xargs -P 2 -I{} sh -c 'clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$2" \
+  xargs -P "$(nproc)" -I{} sh -c 'clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$2" \
     >"$3/$(echo "$2" | tr / _).log" 2>&1 || echo "$2" >>"$3/failed"' sh "$build_dir" {} "$report_dir"
 if [[ -s "$report_dir/failed" ]]; then
   while read -r file; do

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/ci-fuzz
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DLENGTH_CONVERTER_FUZZ=ON -DLENGTH_CONVERTER_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --target read_number_fuzzer
 
