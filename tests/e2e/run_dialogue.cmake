@@ -7,7 +7,10 @@
 #         -P run_dialogue.cmake
 #
 # The output is written to ACTUAL, a file of this test's own (tests may share
-# an expected file and run at once), and removed when it matches. SEARCH_PATH
+# an expected file and run at once), and removed when it matches. With the
+# environment variable LENGTH_CONVERTER_UPDATE_EXPECTED=1 a differing output
+# replaces the expected file instead (not with STRIP_CR, whose output is not
+# the file's bytes). SEARCH_PATH
 # replaces PATH for the program; STRIP_CR drops the "\r" that a Windows
 # program in text mode writes before each "\n". Standard error must stay
 # empty and the exit status must be 0.
@@ -55,7 +58,13 @@ if(NOT errors STREQUAL "")
   message(SEND_ERROR "standard error is not empty:\n${errors}")
   set(failed TRUE)
 endif()
-if(NOT actual STREQUAL expected)
+if(NOT actual STREQUAL expected AND "$ENV{LENGTH_CONVERTER_UPDATE_EXPECTED}" AND NOT STRIP_CR)
+  # After an intended change of the texts: the output becomes the expected
+  # file, to be reviewed with git diff before it is committed.
+  file(COPY_FILE "${actual_file}" "${EXPECTED}")
+  message(STATUS "updated ${EXPECTED}")
+  file(REMOVE "${actual_file}")
+elseif(NOT actual STREQUAL expected)
   message(SEND_ERROR "standard output differs from ${EXPECTED}; it is in ${actual_file}")
   set(diff_options -u)
   if(STRIP_CR)
