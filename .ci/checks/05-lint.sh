@@ -43,8 +43,12 @@ echo "$(clang-tidy --version | grep -i version)"
 report_dir=$(mktemp -d)
 trap 'rm -rf "$report_dir"' EXIT
 # Headers are checked through the sources that include them (HeaderFilterRegex).
+# The static analyser, three quarters of the time, follows the paths of the
+# program's code; in unit tests its paths run through GoogleTest's macros, so
+# they get every other check.
 printf '%s\n' "${sources[@]}" | grep '\.cpp$' |
-  xargs -P "$(nproc)" -I{} sh -c 'clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$2" \
+  xargs -P "$(nproc)" -I{} sh -c 'case "$2" in *_test.cpp) checks=-clang-analyzer-* ;; *) checks= ;; esac
+    clang-tidy -p "$1" --quiet --warnings-as-errors="*" ${checks:+--checks="$checks"} "$2" \
     >"$3/$(echo "$2" | tr / _).log" 2>&1 || echo "$2" >>"$3/failed"' sh "$build_dir" {} "$report_dir"
 if [[ -s "$report_dir/failed" ]]; then
   while read -r file; do
