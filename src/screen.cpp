@@ -60,11 +60,14 @@ bool executable_on_path(std::string_view name, std::string_view search_path) {
 void clear_screen(std::ostream& out) {
   static const ClearMethod method = detect_clear_method();
   switch (method) {
-    case ClearMethod::kCommand:
+    case ClearMethod::kCommand: {
       out.flush();
       // The status is of no use: a failed clear leaves the screen as it is.
-      (void)std::system(kClearCommand);
+      // Held rather than cast to void, which does not quiet the
+      // warn_unused_result that glibc gives system() in fortified builds.
+      [[maybe_unused]] const int status = std::system(kClearCommand);
       break;
+    }
     case ClearMethod::kAnsiSequence:
       out << kAnsiClear;
       out.flush();

@@ -1,0 +1,55 @@
+# SPDX-License-Identifier: MIT
+# Run by cpack for each package twice: before it starts, as the project's
+# CPACK_PROJECT_CONFIG_FILE, and once the package is made, as a
+# CPACK_POST_BUILD_SCRIPTS script. Together they make a package the same to
+# the byte whatever the folder, the time, the umask or the time zone.
+#
+# What CPack 3.25 does by itself: with SOURCE_DATE_EPOCH in the environment
+# it dates every member, and the headers of the .deb's ar archive, with it
+# (without, with the install times and the present); a .deb's members are
+# sorted. What it does not: ZIP and TGZ members come in the order the file
+# system lists them, and a zip's header times are local times.
+
+if(NOT DEFINED CPACK_PACKAGE_FILES)
+  # Before: the build's date (the last commit) when the environment has none.
+  if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "" AND CPACK_LENGTH_CONVERTER_SOURCE_DATE_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_LENGTH_CONVERTER_SOURCE_DATE_EPOCH}")
+  endif()
+  return()
+endif()
+
+# After: the archive is written again from the folder CPack made it from,
+# with the same member names, in sorted order and dated in UTC.
+if(NOT CPACK_GENERATOR MATCHES "^(ZIP|TGZ)$")
+  return()
+endif()
+set(staging "${CPACK_TEMPORARY_DIRECTORY}")
+if(CPACK_INSTALLED_DIRECTORIES)
+  # The source tarball: its date goes with it, for builds that have no
+  # commit to take it from; and the checkout's modes, which follow the
+  # umask, become 644 and 755.
+  if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    file(WRITE "${staging}/SOURCE_DATE_EPOCH" "$ENV{SOURCE_DATE_EPOCH}\n")
+  endif()
+  execute_process(COMMAND chmod -R u+rw,go=rX "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(base "${staging}")
+if(CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+  get_filename_component(base "${staging}" DIRECTORY)
+endif()
+# Files only, sorted by byte value: unpacking makes their folders.
+file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${base}" "${staging}/*")
+set(mode czf)
+set(format "")
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(mode cf)
+  set(format --format=zip)
+endif()
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  file(REMOVE "${package}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0
+            "${CMAKE_COMMAND}" -E tar ${mode} "${package}" ${format} -- ${members}
+    WORKING_DIRECTORY "${base}"
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
