@@ -8,7 +8,8 @@
 # it dates every member, and the headers of the .deb's ar archive, with it
 # (without, with the install times and the present); a .deb's members are
 # sorted. What it does not: ZIP and TGZ members come in the order the file
-# system lists them, and a zip's header times are local times.
+# system lists them, a zip's header times are local times, and the .deb's
+# ar headers hold the modes its parts had on disk, which follow the umask.
 
 if(NOT DEFINED CPACK_PACKAGE_FILES)
   # Before: the build's date (the last commit) when the environment has none.
@@ -18,11 +19,31 @@ if(NOT DEFINED CPACK_PACKAGE_FILES)
   return()
 endif()
 
-# After: the archive is written again from the folder CPack made it from,
-# with the same member names, in sorted order and dated in UTC.
-if(NOT CPACK_GENERATOR MATCHES "^(ZIP|TGZ)$")
+if(CPACK_GENERATOR STREQUAL "DEB")
+  # After: each ar header (60 bytes after the 8 of "!<arch>\n": the mode at
+  # 40, the size at 48) gets mode 644, written over it in place.
+  foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    file(SIZE "${package}" package_size)
+    set(header 8)
+    while(header LESS package_size)
+      math(EXPR size_offset "${header} + 48")
+      file(READ "${package}" member_size OFFSET ${size_offset} LIMIT 10)
+      string(STRIP "${member_size}" member_size)
+      math(EXPR mode_offset "${header} + 40")
+      execute_process(COMMAND printf "100644  "
+                      COMMAND dd "of=${package}" bs=1 seek=${mode_offset} conv=notrunc status=none
+                      COMMAND_ERROR_IS_FATAL ANY)
+      # Members start at even offsets.
+      math(EXPR header "${header} + 60 + ${member_size} + ${member_size} % 2")
+    endwhile()
+  endforeach()
+  return()
+elseif(NOT CPACK_GENERATOR MATCHES "^(ZIP|TGZ)$")
   return()
 endif()
+
+# After: the archive is written again from the folder CPack made it from,
+# with the same member names, in sorted order and dated in UTC.
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 if(CPACK_INSTALLED_DIRECTORIES)
   # The source tarball: its date goes with it, for builds that have no

@@ -91,6 +91,9 @@ License: Expat
   endif()
 endif()
 
+# Values reach cpack as they are written here (the regular expressions
+# below keep their backslashes).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME length-converter)
 set(CPACK_PACKAGE_VENDOR "The length-converter authors")
 set(CPACK_PACKAGE_CONTACT "${LENGTH_CONVERTER_MAINTAINER}")
