@@ -28,7 +28,8 @@ mkdir -p "$work"
 for clone in first second; do
   git clone --quiet "$repository" "$work/$clone"
   echo "--- tools/dist.sh in $work/$clone"
-  (cd "$work/$clone" && tools/dist.sh >dist.log 2>&1) || { cat "$work/$clone/dist.log"; exit 1; }
+  # The log outside the clone, whose every file goes into the source tarball.
+  (cd "$work/$clone" && tools/dist.sh) >"$work/$clone.log" 2>&1 || { cat "$work/$clone.log"; exit 1; }
 done
 first=$work/first/dist
 second=$work/second/dist
