@@ -10,6 +10,8 @@
 # sorted. What it does not: ZIP and TGZ members come in the order the file
 # system lists them, a zip's header times are local times, and the .deb's
 # ar headers hold the modes its parts had on disk, which follow the umask.
+# Left as it is: the .deb's Installed-Size, which CPack sums from the sizes
+# the file system gives, folders included.
 
 if(NOT DEFINED CPACK_PACKAGE_FILES)
   # Before: the build's date (the last commit) when the environment has none.

@@ -105,7 +105,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "same length in the other three units, and repeats while the user wants\n"
        "to go on. Its screens are in Polish, in plain ASCII. It takes no\n"
        "arguments; see length-converter(1).")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -4,8 +4,8 @@
 #
 # length_converter_source_date_epoch is the time every package is dated
 # with: SOURCE_DATE_EPOCH from the environment when set, otherwise the one
-# written into a source tarball, otherwise the time of the last commit. A new
-# commit configures the tree again, so it never holds a stale time.
+# written into a source tarball, otherwise the time of the last commit. After
+# a new commit the next build configures the tree again, to take its time.
 #
 #   length_converter_reproducible(target)
 #
