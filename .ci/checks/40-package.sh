@@ -48,6 +48,16 @@ if ! cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
 else
   echo "package: both builds are the same to the byte"
 fi
+# Two builds on one file system may list folders alike; the order must not
+# depend on that.
+for archive in "$first"/*.zip "$first"/*.tar.gz; do
+  if [[ $archive == *.zip ]]; then
+    members=$(unzip -Z1 "$archive")
+  else
+    members=$(tar -tzf "$archive")
+  fi
+  [[ "$members" == "$(LC_ALL=C sort <<<"$members")" ]] || fail "$archive: members not in sorted order"
+done
 
 linux_tree=$work/first/build/dist-linux
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_tree/CMakeCache.txt")
