@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #if !defined(_WIN32)
@@ -12,35 +13,36 @@
 namespace length_converter {
 namespace {
 
-enum class ClearMethod { kCommand, kAnsiSequence, kNone };
-
 constexpr const char* kClearCommand = "cls";
-constexpr const char* kAnsiClear = "\x1b[H\x1b[2J";
-
-ClearMethod detect_clear_method() {
-#if defined(_WIN32)
-  return ClearMethod::kCommand;
-#else
-  const char* path = std::getenv("PATH");
-  std::string search_path;
-  if (path != nullptr) {
-    search_path = path;
-  } else {
-    // The shell's own search list when PATH is unset.
-    search_path.resize(confstr(_CS_PATH, nullptr, 0));
-    if (!search_path.empty()) {
-      confstr(_CS_PATH, search_path.data(), search_path.size());
-      search_path.pop_back();
-    }
-  }
-  if (executable_on_path(kClearCommand, search_path)) return ClearMethod::kCommand;
-  return isatty(STDOUT_FILENO) != 0 ? ClearMethod::kAnsiSequence : ClearMethod::kNone;
-#endif
-}
 
 }  // namespace
 
+ClearMethod choose_clear_method(const char* path, const char* term, bool output_is_terminal) {
+#if defined(_WIN32)
+  (void)path;
+  (void)term;
+  (void)output_is_terminal;
+  return ClearMethod::kCommand;
+#else
+  // With PATH unset the shell searches its own default list, which has no
+  // empty entry: a "cls" in the working directory is never run.
+  const std::string search_path = path != nullptr ? std::string(path) : default_search_path();
+  if (executable_on_path(kClearCommand, search_path)) return ClearMethod::kCommand;
+  if (!output_is_terminal) return ClearMethod::kNone;
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return ClearMethod::kNone;
+  return ClearMethod::kAnsiSequence;
+#endif
+}
+
 #if !defined(_WIN32)
+std::string default_search_path() {
+  std::string search_path(confstr(_CS_PATH, nullptr, 0), '\0');
+  if (search_path.empty()) return search_path;
+  confstr(_CS_PATH, search_path.data(), search_path.size());
+  search_path.pop_back();  // the terminating null character
+  return search_path;
+}
+
 bool executable_on_path(std::string_view name, std::string_view search_path) {
   for (;;) {
     const std::size_t colon = search_path.find(':');
@@ -57,8 +59,7 @@ bool executable_on_path(std::string_view name, std::string_view search_path) {
 }
 #endif
 
-void clear_screen(std::ostream& out) {
-  static const ClearMethod method = detect_clear_method();
+void clear_screen_with(ClearMethod method, std::ostream& out) {
   switch (method) {
     case ClearMethod::kCommand: {
       out.flush();
@@ -75,6 +76,16 @@ void clear_screen(std::ostream& out) {
     case ClearMethod::kNone:
       break;
   }
+}
+
+void clear_screen(std::ostream& out) {
+#if defined(_WIN32)
+  static const ClearMethod method = choose_clear_method(nullptr, nullptr, true);
+#else
+  static const ClearMethod method =
+      choose_clear_method(std::getenv("PATH"), std::getenv("TERM"), isatty(STDOUT_FILENO) != 0);
+#endif
+  clear_screen_with(method, out);
 }
 
 }  // namespace length_converter
