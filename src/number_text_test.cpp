@@ -58,7 +58,7 @@ TEST(NumberText, TakesTheExponentWidthFromTheEnvironment) {
   } cases[] = {
       {nullptr, ExponentWidth::kThree}, {"", ExponentWidth::kThree},  {"0", ExponentWidth::kTwo},
       {"1", ExponentWidth::kTwo},       {"2", ExponentWidth::kTwo},   {"25", ExponentWidth::kTwo},
-      {"3", ExponentWidth::kThree},     {"x", ExponentWidth::kThree},
+      {"3", ExponentWidth::kThree},     {"/", ExponentWidth::kThree}, {"x", ExponentWidth::kThree},
   };
   for (const auto& c : cases) {
     if (c.setting == nullptr) {

@@ -43,6 +43,8 @@ TEST(ReadInt32, FollowsTheReadRules) {
       {"+5", true, 5, kEof, ""},
       {"-2", true, -2, kEof, ""},
       {"12abc", true, 12, kGood, "abc"},
+      {"7/", true, 7, kGood, "/"},  // the characters just below and above the digits
+      {"7:", true, 7, kGood, ":"},
       {"0x10", true, 0, kGood, "x10"},
       {"2.5", true, 2, kGood, ".5"},
       {"-x", true, 0, kFail, "x"},
@@ -93,6 +95,10 @@ TEST(ReadFloat, FollowsTheReadRules) {
       {"1e+02.5", true, 100.0f, kGood, ".5"},
       {"2,5", true, 2.0f, kGood, ",5"},
       {"5abc", true, 5.0f, kGood, "abc"},
+      {"2/", true, 2.0f, kGood, "/"},  // the characters just below and above the digits
+      {"2:", true, 2.0f, kGood, ":"},
+      {"1e1/", true, 10.0f, kGood, "/"},
+      {"1e1:", true, 10.0f, kGood, ":"},
       {"1.2.3", true, 1.2f, kGood, ".3"},
       {"1e5e3", true, 1e5f, kGood, "e3"},
       {"0x10", true, 0.0f, kGood, "x10"},
@@ -126,6 +132,36 @@ TEST(ReadFloat, FollowsTheReadRules) {
       {"7.006492321624086e-46", true, 1.40129846e-45f, kEof, ""},  // above half of it
       {"-1e-50", true, -0.0f, kEof, ""},
       {"1.1754942e-38", true, 1.1754942e-38f, kEof, ""},  // subnormal near the normal range
+      // Up to 7 digits and exponents up to 10 in size, the value is one
+      // single-precision operation on exact operands. One digit or one power
+      // more, and the digits or the power are rounded first: these would come
+      // out one unit too low or too high.
+      {"9999999e10", true, from_bits(0x5bb1a2bb), kEof, ""},
+      {"9999999e-10", true, from_bits(0x3a83126e), kEof, ""},
+      {"16777217e-1", true, from_bits(0x49ccccce), kEof, ""},
+      {"73.4028235e+5", true, from_bits(0x4ae001f5), kEof, ""},
+      {"17e11", true, from_bits(0x53c5e7f3), kEof, ""},
+      {"2147e-11", true, from_bits(0x32b86d07), kEof, ""},
+      // Exact rounding scales by 10^9 at a time, then by the remaining power:
+      // each remainder 0 to 8, for values and for midpoint scales.
+      {"5e27", true, from_bits(0x6d813f39), kEof, ""},
+      {"5e19", true, from_bits(0x602d78ec), kEof, ""},
+      {"5e20", true, from_bits(0x61d8d727), kEof, ""},
+      {"5e12", true, from_bits(0x549184e7), kEof, ""},
+      {"5e13", true, from_bits(0x5635e621), kEof, ""},
+      {"5e14", true, from_bits(0x57e35fa9), kEof, ""},
+      {"5e15", true, from_bits(0x598e1bca), kEof, ""},
+      {"5e16", true, from_bits(0x5b31a2bc), kEof, ""},
+      {"5e35", true, from_bits(0x7ac097ce), kEof, ""},
+      {"3e-18", true, from_bits(0x225d5c66), kEof, ""},
+      {"3e-19", true, from_bits(0x20b116b8), kEof, ""},
+      {"3e-11", true, from_bits(0x2e03f0ff), kEof, ""},
+      {"3e-12", true, from_bits(0x2c531b32), kEof, ""},
+      {"3e-13", true, from_bits(0x2aa8e28e), kEof, ""},
+      {"3e-14", true, from_bits(0x29071ba5), kEof, ""},
+      {"3e-15", true, from_bits(0x27582c3b), kEof, ""},
+      {"3e-16", true, from_bits(0x25acf030), kEof, ""},
+      {"3e-17", true, from_bits(0x240a59c0), kEof, ""},
       {"", false, kUntouchedFloat, kFailEof, ""},
       {" \r\n", false, kUntouchedFloat, kFailEof, ""},
   };
@@ -140,8 +176,10 @@ TEST(ReadFloat, FollowsTheReadRules) {
 }
 
 // 5 * 2^-150 lies halfway between the subnormals 2 * 2^-149 and 3 * 2^-149;
-// its exact decimal form has 105 significant digits, so a digit far beyond
-// them decides on which side of it a number lies.
+// its exact decimal form has 106 significant digits, so a digit far beyond
+// them decides on which side of it a number lies. So does one beyond the
+// 128 digits that are kept, after 536900000, halfway between 536899968 and
+// 536900032.
 TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
   const std::string midpoint =
       "3.503246160812042677309323958224790328200654854691289429392670709724477706714651"
@@ -153,6 +191,7 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
     float value;
   } cases[] = {
       {midpoint + exponent, 2 * smallest},  // a tie goes to the even pattern
+      {midpoint + "5" + std::string(30, '0') + "e-45", 2 * smallest},
       {midpoint + "5" + std::string(600, '0') + "1e-45", 3 * smallest},
       {midpoint + "4" + std::string(600, '9') + "e-45", 2 * smallest},
       {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
@@ -162,6 +201,8 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
        "094181060791015625" +
            std::string(300, '0') + "1e-46",
        smallest},
+      {"536900000." + std::string(600, '0'), from_bits(0x4e0001c6)},
+      {"536900000." + std::string(600, '0') + "1", from_bits(0x4e0001c7)},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
