@@ -4,6 +4,8 @@
 #   clang-libcxx  Clang 14 with libc++, -ffast-math among the user's flags
 #   sanitize      GCC with AddressSanitizer and UndefinedBehaviorSanitizer
 #   mingw         MinGW-w64 static Windows build, its tests run under Wine
+#   aarch64       64-bit Arm Linux cross-build, its tests run under qemu-user
+#   s390x         IBM Z (big-endian) Linux cross-build, tests under qemu-user
 # The variants build side by side and share one budget of
 # CMAKE_BUILD_PARALLEL_LEVEL jobs through GNU make's job server. Each writes
 # its output to a log, shown in full when it fails; the check fails when any
@@ -12,7 +14,7 @@ set -euo pipefail
 script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/../.."
 
-variants=(mingw sanitize clang-libcxx)
+variants=(mingw aarch64 s390x sanitize clang-libcxx)
 log_dir=build/toolchains-logs
 
 # Configures, builds and tests one variant, timing each step; leaves its

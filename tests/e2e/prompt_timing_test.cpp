@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Drives the program through pipes one answer at a time: each prompt must
 // arrive while the program waits for its answer, before the answer is sent.
+//
+//   prompt_timing_test [EMULATOR [ARGUMENTS...]] PROGRAM
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,10 +12,14 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPromptTimeoutMs = 10000;
+
+// The command that starts the program, from the command line.
+std::vector<char*> program_command;
 
 class Program {
  public:
@@ -28,7 +34,7 @@ class Program {
       close(to_child[1]);
       close(from_child[0]);
       setenv("PATH", NO_CLEAR_PATH, 1);
-      execl(LENGTH_CONVERTER_PROGRAM, LENGTH_CONVERTER_PROGRAM, static_cast<char*>(nullptr));
+      execv(program_command[0], program_command.data());
       _exit(127);
     }
     close(to_child[0]);
@@ -114,6 +120,7 @@ TEST(Prompts, ArriveBeforeTheProgramWaitsForTheAnswer) {
       {report_and_continue_prompt, "2\n"},
   };
 
+  ASSERT_GT(program_command.size(), 1u) << "no program named on the command line";
   Program program;
   ASSERT_TRUE(program.started());
   for (const auto& step : steps) {
@@ -125,3 +132,10 @@ TEST(Prompts, ArriveBeforeTheProgramWaitsForTheAnswer) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  program_command.assign(argv + 1, argv + argc);
+  program_command.push_back(nullptr);
+  return RUN_ALL_TESTS();
+}

@@ -177,6 +177,7 @@ TerminalSession::TerminalSession(const std::string& program,
   std::vector<std::string> variables = {"TERM=" + environment.term};
   if (environment.path) variables.push_back("PATH=" + *environment.path);
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   std::string program_path = program;
@@ -230,7 +231,7 @@ TerminalSession::~TerminalSession() {
   if (master_ >= 0) close(master_);
 }
 
-void TerminalSession::type(std::string_view keys) {
+void TerminalSession::type(std::string_view keys) const {
   while (!keys.empty()) {
     const ssize_t written = write(master_, keys.data(), keys.size());
     if (written < 0 && errno == EINTR) continue;
@@ -247,7 +248,7 @@ void TerminalSession::resize(int rows, int columns) {
   vterm_set_size(terminal_, rows, columns);
 }
 
-void TerminalSession::continue_program() {
+void TerminalSession::continue_program() const {
   if (program_ > 0 && !program_ended_) kill(program_, SIGCONT);
 }
 

@@ -73,14 +73,14 @@ class TerminalSession {
   const std::string& failure() const { return failure_; }
 
   // Sends `keys` as typed on the keyboard ("\r" is the Enter key).
-  void type(std::string_view keys);
+  void type(std::string_view keys) const;
 
   // Resizes the terminal, as a window resize does: the program's terminal
   // gets the new size (and the job SIGWINCH), the rendering one as well.
   void resize(int rows, int columns);
 
   // Sends SIGCONT to the program, as a shell's "fg" does.
-  void continue_program();
+  void continue_program() const;
 
   // Renders what has arrived until `done` holds; returns whether it did
   // before the deadline or the end of the output.
