@@ -122,13 +122,10 @@ void expect_exit_without_output(TerminalSession& session) {
   EXPECT_EQ(session.rest_of_output(), "");
 }
 
-// One conversion of one metre, screen by screen. No cls command is on PATH,
-// so the ANSI clear empties the screen before each menu and value prompt.
-TEST_F(OnATerminal, ShowsEachScreenAtTheTop) {
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
-  ASSERT_EQ(session.failure(), "");
-  // The menu at the top of an empty screen, the cursor on the row under it.
-  expect_screen(session, kMenu);
+// From the menu on, converts one metre, 2 (metres), 1, and ends, 2, with no
+// cls command on PATH: the ANSI clear empties the screen before each menu and
+// value prompt. Checks each screen, the exit and every byte received.
+void expect_metre_conversion_with_ansi_clear(TerminalSession& session) {
   // Cleared, the value prompt at the top, nothing left of the menu.
   session.type("2\r");
   expect_screen(session, kValuePrompt);
@@ -139,6 +136,34 @@ TEST_F(OnATerminal, ShowsEachScreenAtTheTop) {
   expect_screen(session, kValuePrompt + "1\n" + kMetreReport + "2\n");
   expect_exit_without_output(session);
   EXPECT_EQ(session.output(), kMetreDialogueWithAnsiClear);
+}
+
+// The same where no screen is cleared by an escape sequence, so the screens
+// follow one another: `clear_text` is what a clear writes instead.
+void expect_metre_conversion_without_escapes(TerminalSession& session,
+                                             const std::string& clear_text) {
+  std::string shown = clear_text + kMenu;
+  expect_screen(session, shown);
+  session.type("2\r");
+  shown += "2\n" + clear_text + kValuePrompt;
+  expect_screen(session, shown);
+  session.type("1\r");
+  shown += "1\n" + kMetreReport;
+  expect_screen(session, shown);
+  session.type("2\r");
+  shown += "2\n";
+  expect_screen(session, shown);  // the first rows scrolled away
+  expect_exit_without_output(session);
+  EXPECT_EQ(session.output(), as_sent(shown));
+  EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "an escape sequence was written";
+}
+
+TEST_F(OnATerminal, ShowsEachScreenAtTheTop) {
+  TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
+  ASSERT_EQ(session.failure(), "");
+  // The menu at the top of an empty screen, the cursor on the row under it.
+  expect_screen(session, kMenu);
+  expect_metre_conversion_with_ansi_clear(session);
 }
 
 TEST_F(OnATerminal, EndsAtCtrlDAtEachPrompt) {
@@ -191,14 +216,7 @@ TEST_F(OnATerminal, IgnoresAWindowResize) {
   expect_screen(session, kMenu);
   session.resize(30, 100);
   EXPECT_EQ(session.screen(), screen_showing(kMenu, 30));
-  session.type("2\r");
-  expect_screen(session, kValuePrompt);
-  session.type("1\r");
-  expect_screen(session, kValuePrompt + "1\n" + kMetreReport);
-  session.type("2\r");
-  expect_screen(session, kValuePrompt + "1\n" + kMetreReport + "2\n");
-  expect_exit_without_output(session);
-  EXPECT_EQ(session.output(), kMetreDialogueWithAnsiClear);
+  expect_metre_conversion_with_ansi_clear(session);
 }
 
 // A cls command on PATH is run in place of the ANSI clear. The stub writes
@@ -206,19 +224,7 @@ TEST_F(OnATerminal, IgnoresAWindowResize) {
 TEST_F(OnATerminal, RunsAClsCommandOnPathInsteadOfTheAnsiClear) {
   TerminalSession session(LENGTH_CONVERTER_PROGRAM, {STUB_CLEAR_PATH, "xterm", ""});
   ASSERT_EQ(session.failure(), "");
-  std::string shown = "<clear>\n" + kMenu;
-  expect_screen(session, shown);
-  session.type("2\r");
-  shown += "2\n<clear>\n" + kValuePrompt;
-  expect_screen(session, shown);
-  session.type("1\r");
-  shown += "1\n" + kMetreReport;
-  expect_screen(session, shown);  // two rows scrolled away
-  session.type("2\r");
-  expect_screen(session, shown + "2\n");
-  expect_exit_without_output(session);
-  EXPECT_EQ(session.output(), as_sent(shown) + "2\r\n");
-  EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "an escape sequence was written";
+  expect_metre_conversion_without_escapes(session, "<clear>\n");
 }
 
 // A terminal that shows escape codes as text, as an editor's shell buffer.
@@ -227,19 +233,7 @@ TEST_F(OnATerminal, WritesNoEscapeSequenceToADumbTerminal) {
   environment.term = "dumb";
   TerminalSession session(LENGTH_CONVERTER_PROGRAM, environment);
   ASSERT_EQ(session.failure(), "");
-  std::string shown = kMenu;
-  expect_screen(session, shown);
-  session.type("2\r");
-  shown += "2\n" + kValuePrompt;
-  expect_screen(session, shown);
-  session.type("1\r");
-  shown += "1\n" + kMetreReport;
-  expect_screen(session, shown);
-  session.type("2\r");
-  expect_screen(session, shown + "2\n");  // the first row scrolled away
-  expect_exit_without_output(session);
-  EXPECT_EQ(session.output(), as_sent(shown) + "2\r\n");
-  EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "an escape sequence was written";
+  expect_metre_conversion_without_escapes(session, "");
 }
 
 // Whether a directory of the shell's default command list holds a cls.
@@ -265,14 +259,7 @@ TEST_F(OnATerminal, RunsNothingFromTheWorkingDirectoryWithPathUnset) {
                           {std::nullopt, "xterm", working_directory.path()});
   ASSERT_EQ(session.failure(), "");
   expect_screen(session, kMenu);
-  session.type("2\r");
-  expect_screen(session, kValuePrompt);
-  session.type("1\r");
-  expect_screen(session, kValuePrompt + "1\n" + kMetreReport);
-  session.type("2\r");
-  expect_screen(session, kValuePrompt + "1\n" + kMetreReport + "2\n");
-  expect_exit_without_output(session);
-  EXPECT_EQ(session.output(), kMetreDialogueWithAnsiClear);
+  expect_metre_conversion_with_ansi_clear(session);
 }
 
 }  // namespace
