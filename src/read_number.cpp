@@ -164,6 +164,20 @@ class BigUnsigned {
 
 constexpr std::uint32_t kInfinityBits = 0x7f800000;
 
+// The bit pattern of digits * 10^exponent (non-negative, at least one digit)
+// rounded through double precision: close to the exact result, and below the
+// pattern of infinity.
+std::uint32_t estimated_bits(const ScannedDecimal& number) {
+  constexpr int kLeadingDigits = 17;
+  const int leading = number.digit_count < kLeadingDigits ? number.digit_count : kLeadingDigits;
+  std::uint64_t digits = 0;
+  for (int i = 0; i < leading; ++i) digits = digits * 10 + number.digits[i];
+  const double power = static_cast<double>(number.exponent + (number.digit_count - leading));
+  const float estimate = static_cast<float>(static_cast<double>(digits) * std::pow(10.0, power));
+  const std::uint32_t bits = bits_of(estimate);
+  return bits < kInfinityBits ? bits : kInfinityBits - 1;
+}
+
 // Exact rounding of digits * 10^exponent (non-negative, at least one digit):
 // a binary search for the smallest bit pattern whose upper midpoint lies above
 // the value, or on it with an even pattern. Returns the bits of the result.
@@ -196,8 +210,19 @@ std::uint32_t round_exactly(const ScannedDecimal& number) {
     return order < 0 || (order == 0 && bits % 2 == 0);
   };
 
+  // The result is the smallest pattern for which rounds_to_at_most holds. An
+  // estimate is nearly always that pattern or next to it, so testing it and
+  // its neighbour first spares the search from 0 to infinity nearly always.
   std::uint32_t low = 0;
   std::uint32_t high = kInfinityBits;
+  const std::uint32_t guess = estimated_bits(number);
+  if (rounds_to_at_most(guess)) {
+    high = guess;
+    if (guess > 0 && !rounds_to_at_most(guess - 1)) low = guess;
+  } else {
+    low = guess + 1;
+    if (low < kInfinityBits && rounds_to_at_most(low)) high = low;
+  }
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;
     if (rounds_to_at_most(middle)) {
