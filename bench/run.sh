@@ -1,65 +1,166 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Whole-process benchmark: 100,000 dialogue passes piped through the program
-# and through a minimal C program with the same reads, writes and flushes,
-# alternating runs of the two; then one 200-million-digit number.
+# Whole-process benchmarks of the program against two C programs:
+# bench/reference.c, the same dialogue with stdio (the same reads, writes and
+# flushes), and bench/floor.c, which makes only the program's writes.
 #
-#   bench/run.sh [build-dir] [runs]
+#   dialogue  100,000 passes, stdin a file, stdout /dev/null or a pipe
+#   bulk      200 MB of white space before the value, a 200-million-digit
+#             value and a 200-million-digit unit code, stdin a file or a pipe
+#   start-up  empty input (needs hyperfine; skipped without it)
 #
-# Needs a C compiler, cmake, awk and GNU time (/usr/bin/time). No clear command is
-# put on PATH, so neither program clears the screen.
+#   bench/run.sh [build-dir] [runs] [baseline-program]
+#
+# The runs of the programs alternate; the tables show medians of wall-clock
+# and CPU (user + system) time, then ratios of the wall-clock medians. A
+# baseline program, another build of length-converter, is timed alongside,
+# for a before-and-after comparison in one run. Needs a C compiler, cmake,
+# awk and GNU time (/usr/bin/time); about 1 GB in $TMPDIR. No clear command
+# is put on PATH, so no program clears the screen.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build/bench}"
 runs="${2:-7}"
+baseline="${3:-}"
 passes=100000
+bulk_bytes=200000000
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" >/dev/null
 program="$build/length-converter"
-reference="$work/reference"
-cc -O2 -o "$reference" "$here/reference.c"
+cc -O2 -o "$work/reference" "$here/reference.c"
+cc -O2 -o "$work/floor" "$here/floor.c"
+names=(program reference)
+[[ -n "$baseline" ]] && names+=(baseline)
+# command_of NAME: the command line of a timed program in $cmd.
+command_of() {
+  case $1 in
+    program) cmd=("$program") ;;
+    reference) cmd=("$work/reference") ;;
+    baseline) cmd=("$baseline") ;;
+    floor) cmd=("$work/floor" "$passes" "$work/cycle.out") ;;
+  esac
+}
+mkdir "$work/empty-path"
 
 # Every unit, short and long numbers, one pass each, the last answer 2.
-awk -v passes="$passes" 'BEGIN {
-  split("1 2 3 4", unit); split("1 0.001 102451.5 999 -3 16777217 1e36 2.5", value)
-  for (i = 0; i < passes; i++)
-    printf "%d\n%s\n%d\n", unit[i % 4 + 1], value[i % 8 + 1], i == passes - 1 ? 2 : 1
-}' >"$work/input"
+dialogue_input() {
+  awk -v passes="$1" 'BEGIN {
+    split("1 2 3 4", unit); split("1 0.001 102451.5 999 -3 16777217 1e36 2.5", value)
+    for (i = 0; i < passes; i++)
+      printf "%d\n%s\n%d\n", unit[i % 4 + 1], value[i % 8 + 1], i == passes - 1 ? 2 : 1
+  }'
+}
+dialogue_input "$passes" >"$work/dialogue.in"
+# The floor writes the program's own texts of one cycle of eight passes.
+dialogue_input 8 | PATH="$work/empty-path" "$program" >"$work/cycle.out"
+if ! cmp -s <(PATH="$work/empty-path" "$program" <"$work/dialogue.in") \
+  <("$work/floor" "$passes" "$work/cycle.out" <"$work/dialogue.in"); then
+  echo "the floor does not write what the program writes" >&2
+  exit 1
+fi
 
-mkdir "$work/empty-path"
-# One run of $1, input from a file, output through a pipe; appends
-# "wall-seconds cpu-seconds" of the program to $2.
+run_of() { head -c "$bulk_bytes" /dev/zero | tr '\0' "$1"; }
+{ printf '2\n'; run_of ' '; printf '1\n2\n'; } >"$work/white-space.in"
+{ printf '2\n0.'; run_of 9; printf '\n2\n'; } >"$work/long-value.in"
+{ run_of 0; printf '2\n1\n2\n'; } >"$work/long-unit-code.in"
+
+# time_run KEY NAME STDIN STDOUT INPUT: one run of program NAME with INPUT
+# as a file or through a pipe and its output to /dev/null or through a pipe;
+# appends "wall cpu peak-KiB" to $work/KEY.NAME.
 time_run() {
-  PATH="$work/empty-path" /usr/bin/time -f '%e %U %S' -o "$work/run.time" "$1" <"$work/input" |
-    cat >/dev/null
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/run.time" >>"$2"
+  command_of "$2"
+  local -a timed=(env PATH="$work/empty-path" /usr/bin/time -f '%e %U %S %M' -o "$work/run.time"
+    "${cmd[@]}")
+  case "$3-$4" in
+    file-null) "${timed[@]}" <"$5" >/dev/null ;;
+    file-pipe) "${timed[@]}" <"$5" | cat >/dev/null ;;
+    pipe-null) cat "$5" | "${timed[@]}" >/dev/null ;;
+  esac
+  awk '{ printf "%.3f %.3f %d\n", $1, $2 + $3, $4 }' "$work/run.time" >>"$work/$1.$2"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_median() { cut -d' ' -f"$2" "$1" | median; }
 
-: >"$work/program.times"
-: >"$work/reference.times"
+# "case|stdin|stdout|input|programs"
+cases=(
+  "dialogue, stdout /dev/null|file|null|dialogue.in|${names[*]} floor"
+  "dialogue, stdout a pipe|file|pipe|dialogue.in|${names[*]} floor"
+  "white space, file|file|null|white-space.in|${names[*]}"
+  "white space, pipe|pipe|null|white-space.in|${names[*]}"
+  "long value, file|file|null|long-value.in|${names[*]}"
+  "long value, pipe|pipe|null|long-value.in|${names[*]}"
+  "long unit code, file|file|null|long-unit-code.in|${names[*]}"
+  "long unit code, pipe|pipe|null|long-unit-code.in|${names[*]}"
+)
+key_of() { echo "${1//[^a-z]/_}"; }
 for ((run = 0; run < runs; run++)); do
-  time_run "$program" "$work/program.times"
-  time_run "$reference" "$work/reference.times"
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name stdin stdout input programs <<<"$entry"
+    for who in $programs; do
+      time_run "$(key_of "$name")" "$who" "$stdin" "$stdout" "$work/$input"
+    done
+  done
 done
-printf 'passes: %d, runs: %d each; medians of wall-clock and CPU (user + system) time\n' "$passes" "$runs"
-for name in program reference; do
-  wall=$(column_median "$work/$name.times" 1)
-  cpu=$(column_median "$work/$name.times" 2)
-  printf '%-10s wall %.3f s  cpu %.3f s\n' "$name" "$wall" "$cpu"
-  eval "${name}_wall=$wall ${name}_cpu=$cpu"
-done
-awk -v pw="$program_wall" -v rw="$reference_wall" -v pc="$program_cpu" -v rc="$reference_cpu" \
-  'BEGIN { printf "ratio: wall %.3f, cpu %.3f\n", pw / rw, pc / rc }'
 
-# One number of 200 million digits at the value prompt.
-{ printf '2\n'; head -c 200000000 /dev/zero | tr '\0' '9'; printf '\n2\n'; } >"$work/long-number"
-PATH="$work/empty-path" /usr/bin/time -f '%e s, peak resident memory %M KiB' -o "$work/long.time" \
-  "$program" <"$work/long-number" >"$work/long.out"
-printf '200-million-digit number: %s\n' "$(cat "$work/long.time")"
-grep -E '^(kilometry|centymetry|milimetry):' "$work/long.out" | tr '\n' ' '
+declare -A wall
+printf 'runs: %d of each, alternating; medians of wall-clock / CPU time in seconds\n' "$runs"
+printf '%-28s' case
+for who in "${names[@]}" floor; do printf '%-15s' "$who"; done
 echo
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name stdin stdout input programs <<<"$entry"
+  printf '%-28s' "$name"
+  for who in "${names[@]}" floor; do
+    file="$work/$(key_of "$name").$who"
+    if [[ -e $file ]]; then
+      wall[$name.$who]=$(column_median "$file" 1)
+      printf '%-15s' "${wall[$name.$who]} / $(column_median "$file" 2)"
+    else
+      printf '%-15s' -
+    fi
+  done
+  echo
+done
+
+# The programs compared: length-converter and the baseline, if any.
+compared=(program)
+[[ -n "$baseline" ]] && compared+=(baseline)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '\nratios of the wall-clock medians\n%-28s' case
+for who in "${compared[@]}"; do printf '%-20s%-16s' "$who/reference" "$who/floor"; done
+echo
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name stdin stdout input programs <<<"$entry"
+  printf '%-28s' "$name"
+  for who in "${compared[@]}"; do
+    printf '%-20s' "$(ratio "${wall[$name.$who]}" "${wall[$name.reference]}")"
+    if [[ -n ${wall[$name.floor]-} ]]; then
+      printf '%-16s' "$(ratio "${wall[$name.$who]}" "${wall[$name.floor]}")"
+    else
+      printf '%-16s' -
+    fi
+  done
+  echo
+done
+
+peak=$(cat "$work"/white_space_*.program "$work"/long_*.program | cut -d' ' -f3 | sort -n | tail -n 1)
+printf '\npeak resident memory of the program on bulk input: %d KiB\n' "$peak"
+
+if command -v hyperfine >/dev/null; then
+  printf '\nstart-up, empty input (hyperfine, 500 runs each):\n'
+  startup=()
+  for who in "${names[@]}"; do
+    command_of "$who"
+    startup+=(-n "$who" "${cmd[*]}")
+  done
+  PATH="$work/empty-path" "$(command -v hyperfine)" -N -w 20 -r 500 --style basic \
+    --export-json "$work/startup.json" "${startup[@]}" 2>/dev/null | grep -E '^(Benchmark|  Time)'
+  # The median of each, from the export: "command": name ... "median": seconds.
+  awk -F'"' '/"command"/ { name = $4 } /"median"/ { split($3, v, /[:, ]+/); median[name] = v[2] }
+    END { for (n in median) if (n != "reference")
+      printf "%s/reference, medians: %.2f\n", n, median[n] / median["reference"] }' \
+    "$work/startup.json"
+fi
