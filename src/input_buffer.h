@@ -7,6 +7,11 @@
 // clear runs. Only the input side changes. The synchronised std::cin pays two
 // getc calls and an ungetc for every character it hands out; this buffer
 // reads the descriptor in large blocks and hands characters out of memory.
+// Unsynchronised streams would spare the input toll too, but would give
+// std::cout a buffer of its own, to be flushed by hand wherever the
+// write-through stream reached the screen. Output already makes one write
+// call before each read, the fewest possible, so that route would save only
+// a little library work around each of them.
 //
 // What a reader sees stays the same:
 // - Each refill is one read call, which returns as soon as the descriptor
@@ -14,8 +19,8 @@
 //   read never waits for more than the input has ready, just as C's stdin,
 //   which fills its buffer the same way.
 // - Characters a read leaves stay in the buffer for the next read, also when
-//   a screen clear runs in between: the clear's child process does not read
-//   standard input, and C's stdin would hold them back the same way.
+//   a screen clear runs in between, as they stayed in C's stdin buffer: the
+//   clear command reads no input.
 // - Every read still goes through std::cin by formatted extraction: the
 //   readers construct its sentry, which flushes the tied std::cout first.
 // - On Windows the read is the C runtime's own _read, beneath its stdio: in
@@ -35,8 +40,8 @@ namespace length_converter {
 class DescriptorInputBuffer : public std::streambuf {
  public:
 #if defined(_WIN32)
-  // The runtime's own stdio buffer size: console reads of much larger blocks
-  // fail on some Windows versions.
+  // The size of the runtime's own stdin buffer, so that console reads are
+  // made as before: much larger console reads fail on older Windows.
   static constexpr std::size_t kDefaultCapacity = 4096;
 #else
   static constexpr std::size_t kDefaultCapacity = 65536;
