@@ -4,7 +4,9 @@
 // writes the report of every float read for every unit. On libstdc++, whose
 // operator>> follows the same rules, every read must also store the same
 // value, leave the same stream state and stop at the same character as the
-// library's own extraction on the same bytes; a difference aborts.
+// library's own extraction on the same bytes; a difference aborts. So does a
+// difference between reads of the bytes from one string and from buffers that
+// hand them out in pieces or keep no get area.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "library_reference.h"
 #include "number_text.h"
+#include "piecewise_buffer.h"
 #include "report.h"
 
 namespace {
@@ -41,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "reader and operator>> differ on \"%s\"\n  %s\n",
                  reference::escaped(input).c_str(), difference.c_str());
     std::abort();
+  }
+
+  std::istringstream whole(input);
+  const std::string expected = length_converter::reads_in_dialogue_order(whole);
+  for (const std::size_t piece : {1 + size % 7, std::size_t{0}}) {
+    length_converter::PiecewiseBuffer buffer(input, piece);
+    std::istream in(&buffer);
+    if (length_converter::reads_in_dialogue_order(in) != expected) {
+      std::fprintf(stderr, "reads of \"%s\" differ in pieces of %zu characters\n",
+                   reference::escaped(input).c_str(), piece);
+      std::abort();
+    }
   }
   return 0;
 }

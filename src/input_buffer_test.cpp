@@ -10,7 +10,6 @@
 #include <future>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "read_number.h"
@@ -28,28 +27,6 @@ namespace {
 std::string rest_of(std::istream& in) {
   in.clear();
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Reads as the dialogue does, an integer, a float, an integer and again,
-// until a read stores nothing; returns every value, the state and the rest.
-std::string dialogue_reads(std::istream& in) {
-  std::ostringstream log;
-  for (int read = 0;; ++read) {
-    bool stored;
-    if (read % 3 == 1) {
-      float value = 0;
-      stored = read_float(in, value);
-      if (stored) log << value << ' ';
-    } else {
-      std::int32_t value = 0;
-      stored = read_int32(in, value);
-      if (stored) log << value << ' ';
-    }
-    log << in.rdstate() << '|';
-    if (!stored) break;
-  }
-  log << rest_of(in);
-  return log.str();
 }
 
 // A pipe whose read end the test reads; closes what is still open.
@@ -87,26 +64,16 @@ class Pipe {
   int ends_[2] = {-1, -1};
 };
 
-TEST(DescriptorInputBuffer, ReadsAsAStringStreamAcrossEveryRefill) {
-  const std::string inputs[] = {
-      "2\n1\n2\n",
-      "  4\n\n 1000\n1\n3 10 1\n2.5\n2\n",
-      "-2147483648 -12.5e-3x",
-      "99999999999999999999 0.000000000000000000000000000000000000000000001401298464\n1",
-      "1\n1e\n1\n",
-      "",
-  };
+TEST(DescriptorInputBuffer, HandsOutEveryByteInOrderAcrossRefills) {
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += static_cast<char>(i * 7 % 256);
   for (const std::size_t capacity : {1, 2, 3, 7, 64, 65536}) {
-    for (const std::string& input : inputs) {
-      Pipe pipe;
-      pipe.write(input);
-      pipe.close_write_end();
-      DescriptorInputBuffer buffer(pipe.read_end(), capacity);
-      std::istream in(&buffer);
-      std::istringstream expected(input);
-      EXPECT_EQ(dialogue_reads(in), dialogue_reads(expected))
-          << "input: " << input << " capacity " << capacity;
-    }
+    Pipe pipe;
+    pipe.write(input);
+    pipe.close_write_end();
+    DescriptorInputBuffer buffer(pipe.read_end(), capacity);
+    std::istream in(&buffer);
+    EXPECT_EQ(rest_of(in), input) << "capacity " << capacity;
   }
 }
 

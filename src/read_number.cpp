@@ -19,6 +19,61 @@ constexpr int kEof = std::char_traits<char>::eof();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// The white space a read skips: space, tab, line feed, vertical tab, form
+// feed and carriage return, as the classic locale has it. The stream's own
+// locale is not asked: looking up its facet would cost more than a short read.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The get area of any stream buffer, which the standard keeps protected: a
+// pointer to a protected member, formed through a derived class, applies to
+// every std::streambuf. Reading characters in place, a loop runs over the
+// buffer's memory instead of making a buffer call for each character.
+class GetArea : public std::streambuf {
+ public:
+  static char* next(std::streambuf& buf) { return (buf.*&GetArea::gptr)(); }
+  static char* end(std::streambuf& buf) { return (buf.*&GetArea::egptr)(); }
+  // Moves the read position to `next`, within the get area.
+  static void move_to(std::streambuf& buf, char* next) {
+    (buf.*&GetArea::setg)((buf.*&GetArea::eback)(), next, end(buf));
+  }
+};
+
+// Takes characters from `buf` while `take` accepts them; returns the first
+// one it refuses, which stays unread, or eof. `take` sees each character
+// once, and once more each character it refuses. Characters in the get area
+// are taken in place; when it is used up the buffer is asked for more, and
+// a buffer that keeps no get area (C stdio's synchronised one) is read a
+// character at a time.
+template <typename Take>
+int take_while(std::streambuf& buf, Take take) {
+  for (;;) {
+    char* next = GetArea::next(buf);
+    char* const end = GetArea::end(buf);
+    while (next != end && take(*next)) ++next;
+    GetArea::move_to(buf, next);
+    if (next != end) return std::char_traits<char>::to_int_type(*next);
+    const int c = buf.sgetc();
+    if (c == kEof) return kEof;
+    if (GetArea::next(buf) == GetArea::end(buf)) {
+      if (!take(std::char_traits<char>::to_char_type(c))) return c;
+      buf.sbumpc();
+    }
+  }
+}
+
+// Constructs the stream's sentry, which flushes the tied stream first, and
+// skips white space unless the stream's skipws flag is clear. Returns false,
+// as the sentry would, when the stream was not good or held only white space
+// before its end (then with failbit and eofbit set).
+bool start_read(std::istream& in) {
+  const std::istream::sentry sentry(in, /*noskipws=*/true);
+  if (!sentry) return false;
+  if ((in.flags() & std::ios_base::skipws) == 0) return true;
+  if (take_while(*in.rdbuf(), is_space) != kEof) return true;
+  in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+  return false;
+}
+
 // A rounding decision to single precision is never decided past the 113th
 // significant digit of the input (the longest decimal form of a point halfway
 // between two single-precision values), so later digits only matter as
@@ -38,20 +93,6 @@ struct ScannedDecimal {
   int digit_count = 0;  // significant digits kept, the first one non-zero
   bool dropped_nonzero = false;
   std::int64_t exponent = 0;
-
-  void add_mantissa_digit(int digit, bool after_point) {
-    if (digit_count == 0 && digit == 0) {
-      if (after_point) --exponent;
-      return;
-    }
-    if (digit_count < kKeptDigits) {
-      digits[digit_count++] = static_cast<unsigned char>(digit);
-      if (after_point) --exponent;
-    } else {
-      dropped_nonzero = dropped_nonzero || digit != 0;
-      if (!after_point) ++exponent;
-    }
-  }
 };
 
 // Takes "[sign] digits [. digits] [e [sign] digits]" from the buffer, the
@@ -60,20 +101,37 @@ int scan_decimal(std::streambuf& buf, ScannedDecimal& number) {
   int c = buf.sgetc();
   if (c == '+' || c == '-') {
     number.negative = c == '-';
-    c = buf.snextc();
+    buf.sbumpc();
   }
   bool has_digit = false;
   bool after_point = false;
-  for (;; c = buf.snextc()) {
-    if (is_digit(c)) {
-      has_digit = true;
-      number.add_mantissa_digit(c - '0', after_point);
-    } else if (c == '.' && !after_point) {
+  // Counted in locals, which stay in registers while the characters are read;
+  // the fields of `number` would be stored back for every character.
+  int digit_count = 0;
+  std::int64_t exponent = 0;
+  bool dropped_nonzero = false;
+  c = take_while(buf, [&](char digit_or_point) {
+    if (!is_digit(digit_or_point)) {
+      if (digit_or_point != '.' || after_point) return false;
       after_point = true;
-    } else {
-      break;
+      return true;
     }
-  }
+    has_digit = true;
+    const int digit = digit_or_point - '0';
+    if (digit_count == 0 && digit == 0) {
+      if (after_point) --exponent;
+    } else if (digit_count < kKeptDigits) {
+      number.digits[digit_count++] = static_cast<unsigned char>(digit);
+      if (after_point) --exponent;
+    } else {
+      dropped_nonzero = dropped_nonzero || digit != 0;
+      if (!after_point) ++exponent;
+    }
+    return true;
+  });
+  number.digit_count = digit_count;
+  number.exponent = exponent;
+  number.dropped_nonzero = dropped_nonzero;
   number.complete = has_digit;
   if (!has_digit || (c != 'e' && c != 'E')) return c;
 
@@ -81,15 +139,17 @@ int scan_decimal(std::streambuf& buf, ScannedDecimal& number) {
   bool exponent_negative = false;
   if (c == '+' || c == '-') {
     exponent_negative = c == '-';
-    c = buf.snextc();
+    buf.sbumpc();
   }
   bool has_exponent_digit = false;
   std::int64_t written_exponent = 0;
-  for (; is_digit(c); c = buf.snextc()) {
+  c = take_while(buf, [&](char digit) {
+    if (!is_digit(digit)) return false;
     has_exponent_digit = true;
-    written_exponent = written_exponent * 10 + (c - '0');
+    written_exponent = written_exponent * 10 + (digit - '0');
     if (written_exponent > kExponentClamp) written_exponent = kExponentClamp;
-  }
+    return true;
+  });
   number.complete = has_exponent_digit;
   number.exponent += exponent_negative ? -written_exponent : written_exponent;
   return c;
@@ -270,21 +330,22 @@ float to_float(ScannedDecimal number) {
 }  // namespace
 
 bool read_int32(std::istream& in, std::int32_t& value) {
-  const std::istream::sentry sentry(in);
-  if (!sentry) return false;
+  if (!start_read(in)) return false;
   std::streambuf& buf = *in.rdbuf();
 
   int c = buf.sgetc();
   const bool negative = c == '-';
-  if (c == '+' || c == '-') c = buf.snextc();
+  if (c == '+' || c == '-') buf.sbumpc();
   constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
   bool has_digit = false;
-  for (; is_digit(c); c = buf.snextc()) {
+  c = take_while(buf, [&](char digit) {
+    if (!is_digit(digit)) return false;
     has_digit = true;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
     if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
-  }
+    return true;
+  });
 
   std::ios_base::iostate state = std::ios_base::goodbit;
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
@@ -311,8 +372,7 @@ bool read_int32(std::istream& in, std::int32_t& value) {
 }
 
 bool read_float(std::istream& in, float& value) {
-  const std::istream::sentry sentry(in);
-  if (!sentry) return false;
+  if (!start_read(in)) return false;
 
   ScannedDecimal number;
   const int next = scan_decimal(*in.rdbuf(), number);

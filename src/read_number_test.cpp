@@ -12,6 +12,7 @@
 
 #include "float_bits.h"
 #include "library_reference.h"
+#include "piecewise_buffer.h"
 
 namespace length_converter {
 namespace {
@@ -249,6 +250,45 @@ TEST(ReadNumber, FlushesTheTiedStreamOnlyOnAGoodStream) {
   EXPECT_FALSE(read_float(in, length));
   EXPECT_EQ(length, kUntouchedFloat);
   EXPECT_EQ(rest_of(in), "x 5");
+}
+
+TEST(ReadNumber, LeavesWhiteSpaceWhenSkipwsIsClear) {
+  std::istringstream in(" 5");
+  in.unsetf(std::ios_base::skipws);
+  std::int32_t value = kUntouchedInt;
+  ASSERT_TRUE(read_int32(in, value));
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(state_of(in), kFail);
+  EXPECT_EQ(rest_of(in), " 5");
+}
+
+// Numbers and white space that span refills of the buffer, and a buffer
+// that keeps no get area, are read as from one string.
+TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
+  const std::string inputs[] = {
+      "2\n1\n2\n",
+      "  \t\n\v\f\r 4 \n\n 1000\n1\n3 10 1\n2.5\n2\n",
+      "-2147483648 -12.5e-3x",
+      "99999999999999999999 0.000000000000000000000000000000000000000000001401298464\n1",
+      "000000000000000000000000000000002 " + std::string(200, '9') + "." + std::string(50, '9'),
+      "1 0." + std::string(150, '0') + "1e+152 1",
+      "1 1e" + std::string(30, '9') + " 1",
+      "1\n1e\n1\n",
+      "+\n-.\n",
+      "2,5",
+      "0x10",
+      "  \n ",
+      "",
+  };
+  for (const std::string& input : inputs) {
+    std::istringstream whole(input);
+    const std::string expected = reads_in_dialogue_order(whole);
+    for (const std::size_t piece : {0, 1, 2, 3, 7}) {
+      PiecewiseBuffer buffer(input, piece);
+      std::istream in(&buffer);
+      EXPECT_EQ(reads_in_dialogue_order(in), expected) << "input: " << input << " piece " << piece;
+    }
+  }
 }
 
 // Random inputs built from pieces of the number syntax.
