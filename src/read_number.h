@@ -7,8 +7,11 @@
 // trailing letters and stores infinity on overflow), and whose libstdc++ version
 // keeps every digit of a number in memory. Each read is formatted input in the
 // standard sense: it constructs the stream's sentry (flushing the tied output
-// stream and skipping white space), takes characters from the stream buffer and
-// reports through failbit and eofbit.
+// stream), skips white space unless skipws is clear, takes characters from the
+// stream buffer and reports through failbit and eofbit. White space is space,
+// tab, line feed, vertical tab, form feed and carriage return, whatever the
+// stream's locale. Characters are taken in place from the buffer's get area,
+// where it has one, so a long run of them costs a loop over memory.
 #ifndef LENGTH_CONVERTER_READ_NUMBER_H_
 #define LENGTH_CONVERTER_READ_NUMBER_H_
 
