@@ -12,11 +12,12 @@
 #   bench/run.sh [build-dir] [runs] [baseline-program]
 #
 # The runs of the programs alternate; the tables show medians of wall-clock
-# and CPU (user + system) time, then ratios of the wall-clock medians. A
-# baseline program, another build of length-converter, is timed alongside,
-# for a before-and-after comparison in one run. Needs a C compiler, cmake,
-# awk and GNU time (/usr/bin/time); about 1 GB in $TMPDIR. No clear command
-# is put on PATH, so no program clears the screen.
+# and CPU (user + system) time, then the medians of the ratios of wall-clock
+# time between two programs in the same run. A baseline program, another
+# build of length-converter, is timed alongside, for a before-and-after
+# comparison in one run. Needs a C compiler, cmake, awk and GNU time
+# (/usr/bin/time); 600 MB in $TMPDIR. No clear command is put on PATH, so no
+# program clears the screen.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build/bench}"
@@ -96,16 +97,19 @@ cases=(
   "long unit code, pipe|pipe|null|long-unit-code.in|${names[*]}"
 )
 key_of() { echo "${1//[^a-z]/_}"; }
+# Each run starts each case with another program, so that none is always
+# the first after a case that swept the caches.
 for ((run = 0; run < runs; run++)); do
   for entry in "${cases[@]}"; do
     IFS='|' read -r name stdin stdout input programs <<<"$entry"
-    for who in $programs; do
+    read -ra order <<<"$programs"
+    for ((i = 0; i < ${#order[@]}; i++)); do
+      who=${order[(i + run) % ${#order[@]}]}
       time_run "$(key_of "$name")" "$who" "$stdin" "$stdout" "$work/$input"
     done
   done
 done
 
-declare -A wall
 printf 'runs: %d of each, alternating; medians of wall-clock / CPU time in seconds\n' "$runs"
 printf '%-28s' case
 for who in "${names[@]}" floor; do printf '%-15s' "$who"; done
@@ -116,8 +120,7 @@ for entry in "${cases[@]}"; do
   for who in "${names[@]}" floor; do
     file="$work/$(key_of "$name").$who"
     if [[ -e $file ]]; then
-      wall[$name.$who]=$(column_median "$file" 1)
-      printf '%-15s' "${wall[$name.$who]} / $(column_median "$file" 2)"
+      printf '%-15s' "$(column_median "$file" 1) / $(column_median "$file" 2)"
     else
       printf '%-15s' -
     fi
@@ -128,17 +131,23 @@ done
 # The programs compared: length-converter and the baseline, if any.
 compared=(program)
 [[ -n "$baseline" ]] && compared+=(baseline)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-printf '\nratios of the wall-clock medians\n%-28s' case
+# The median of the runs' ratios of wall-clock time, NAME's over OTHER's in
+# the same run: ratio KEY NAME OTHER.
+ratio() {
+  paste -d' ' "$work/$1.$2" "$work/$1.$3" | awk '{ print $1 / $4 }' | median |
+    awk '{ printf "%.2f", $1 }'
+}
+printf '\nmedians of the ratios of wall-clock time, run by run\n%-28s' case
 for who in "${compared[@]}"; do printf '%-20s%-16s' "$who/reference" "$who/floor"; done
 echo
 for entry in "${cases[@]}"; do
   IFS='|' read -r name stdin stdout input programs <<<"$entry"
+  key=$(key_of "$name")
   printf '%-28s' "$name"
   for who in "${compared[@]}"; do
-    printf '%-20s' "$(ratio "${wall[$name.$who]}" "${wall[$name.reference]}")"
-    if [[ -n ${wall[$name.floor]-} ]]; then
-      printf '%-16s' "$(ratio "${wall[$name.$who]}" "${wall[$name.floor]}")"
+    printf '%-20s' "$(ratio "$key" "$who" reference)"
+    if [[ -e "$work/$key.floor" ]]; then
+      printf '%-16s' "$(ratio "$key" "$who" floor)"
     else
       printf '%-16s' -
     fi
