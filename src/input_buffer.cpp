@@ -32,13 +32,13 @@ long read_some(int descriptor, char* chars, std::size_t size) {
 }  // namespace
 
 DescriptorInputBuffer::DescriptorInputBuffer(int descriptor, std::size_t capacity)
-    : descriptor_(descriptor), chars_(capacity) {}
+    : descriptor_(descriptor), capacity_(capacity), chars_(new char[capacity]) {}
 
 DescriptorInputBuffer::int_type DescriptorInputBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  const long got = read_some(descriptor_, chars_.data(), chars_.size());
+  const long got = read_some(descriptor_, chars_.get(), capacity_);
   if (got <= 0) return traits_type::eof();
-  setg(chars_.data(), chars_.data(), chars_.data() + got);
+  setg(chars_.get(), chars_.get(), chars_.get() + got);
   return traits_type::to_int_type(*gptr());
 }
 

@@ -29,8 +29,8 @@
 #define LENGTH_CONVERTER_INPUT_BUFFER_H_
 
 #include <cstddef>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace length_converter {
 
@@ -54,7 +54,10 @@ class DescriptorInputBuffer : public std::streambuf {
 
  private:
   int descriptor_;
-  std::vector<char> chars_;
+  std::size_t capacity_;
+  // Left uninitialised: a read fills what is used, and pages never read into
+  // cost nothing.
+  std::unique_ptr<char[]> chars_;
 };
 
 // While it lives, std::cin reads descriptor 0 through a DescriptorInputBuffer;

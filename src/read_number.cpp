@@ -39,11 +39,11 @@ class GetArea : public std::streambuf {
 };
 
 // Takes characters from `buf` while `take` accepts them; returns the first
-// one it refuses, which stays unread, or eof. `take` sees each character
-// once, and once more each character it refuses. Characters in the get area
-// are taken in place; when it is used up the buffer is asked for more, and
-// a buffer that keeps no get area (C stdio's synchronised one) is read a
-// character at a time.
+// one it refuses, which stays unread, or eof. `take` is called once for each
+// character and may change what it counts only for those it accepts.
+// Characters in the get area are taken in place; when it is used up the
+// buffer is asked for more, and a buffer that keeps no get area (C stdio's
+// synchronised one) is read a character at a time.
 template <typename Take>
 int take_while(std::streambuf& buf, Take take) {
   for (;;) {
