@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <streambuf>
 #include <string>
@@ -24,6 +25,29 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // locale is not asked: looking up its facet would cost more than a short read.
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Skips whole groups of eight characters that are all white space, testing
+// each group at once; returns where the first group with another character,
+// or the last few characters, begin. A long run of white space costs a
+// fraction of testing it character by character.
+char* skip_white_space_groups(char* next, char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = kOnes * 0x80;
+  while (end - next >= 8) {
+    std::uint64_t group;
+    std::memcpy(&group, next, sizeof group);
+    // With every high bit clear, adding to each byte carries into no other.
+    if ((group & kHighBits) != 0) break;
+    const std::uint64_t from_tab = group + kOnes * (0x80 - '\t');
+    const std::uint64_t past_return = group + kOnes * (0x80 - '\r' - 1);
+    const std::uint64_t not_space = (group ^ (kOnes * ' ')) + kOnes * 0x7f;
+    // A byte's high bit: from tab to carriage return, or a space.
+    const std::uint64_t white = (from_tab & ~past_return) | ~not_space;
+    if ((white & kHighBits) != kHighBits) break;
+    next += 8;
+  }
+  return next;
+}
+
 // The get area of any stream buffer, which the standard keeps protected: a
 // pointer to a protected member, formed through a derived class, applies to
 // every std::streambuf. Reading characters in place, a loop runs over the
@@ -38,17 +62,23 @@ class GetArea : public std::streambuf {
   }
 };
 
+// Passes over nothing: take_while's `skip` unless it is given one.
+char* skip_none(char* next, char* /*end*/) { return next; }
+
 // Takes characters from `buf` while `take` accepts them; returns the first
 // one it refuses, which stays unread, or eof. `take` is called once for each
-// character and may change what it counts only for those it accepts.
+// character and may change what it counts only for those it accepts; `skip`,
+// given what is left of the get area, may pass over characters that `take`
+// would accept without calling it, and returns where `take` goes on.
 // Characters in the get area are taken in place; when it is used up the
 // buffer is asked for more, and a buffer that keeps no get area (C stdio's
 // synchronised one) is read a character at a time.
-template <typename Take>
-int take_while(std::streambuf& buf, Take take) {
+
+template <typename Take, typename Skip = decltype(&skip_none)>
+int take_while(std::streambuf& buf, Take take, Skip skip = skip_none) {
   for (;;) {
-    char* next = GetArea::next(buf);
     char* const end = GetArea::end(buf);
+    char* next = skip(GetArea::next(buf), end);
     while (next != end && take(*next)) ++next;
     GetArea::move_to(buf, next);
     if (next != end) return std::char_traits<char>::to_int_type(*next);
@@ -69,7 +99,7 @@ bool start_read(std::istream& in) {
   const std::istream::sentry sentry(in, /*noskipws=*/true);
   if (!sentry) return false;
   if ((in.flags() & std::ios_base::skipws) == 0) return true;
-  if (take_while(*in.rdbuf(), is_space) != kEof) return true;
+  if (take_while(*in.rdbuf(), is_space, skip_white_space_groups) != kEof) return true;
   in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
   return false;
 }

@@ -291,6 +291,27 @@ TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
   }
 }
 
+// Runs of white space are skipped eight characters at a time where the
+// buffer holds them; one character of any value at any place in such a run
+// must end the skip just where a buffer that hands out one character at a
+// time ends it.
+TEST(ReadNumber, SkipsLongWhiteSpaceAsOneCharacterAtATime) {
+  const std::string white = " \t\n\v\f\r";
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t place = 0; place < 17; ++place) {
+      std::string input;
+      for (std::size_t i = 0; i < 24; ++i) input += white[i % white.size()];
+      input[place] = static_cast<char>(byte);
+      input += "7 8 9";
+      std::istringstream whole(input);
+      PiecewiseBuffer buffer(input, 1);
+      std::istream in(&buffer);
+      EXPECT_EQ(reads_in_dialogue_order(whole), reads_in_dialogue_order(in))
+          << "byte " << byte << " at " << place;
+    }
+  }
+}
+
 // Random inputs built from pieces of the number syntax.
 std::string random_input(std::mt19937& random) {
   static const std::string kPiDigits =
