@@ -29,7 +29,7 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // each group at once; returns where the first group with another character,
 // or the last few characters, begin. A long run of white space costs a
 // fraction of testing it character by character.
-char* skip_white_space_groups(char* next, char* end) {
+char* skip_white_space_groups(char* next, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = kOnes * 0x80;
   while (end - next >= 8) {
@@ -63,7 +63,7 @@ class GetArea : public std::streambuf {
 };
 
 // Passes over nothing: take_while's `skip` unless it is given one.
-char* skip_none(char* next, char* /*end*/) { return next; }
+char* skip_none(char* next, const char* /*end*/) { return next; }
 
 // Takes characters from `buf` while `take` accepts them; returns the first
 // one it refuses, which stays unread, or eof. `take` is called once for each
