@@ -4,6 +4,7 @@
 #
 #   wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #   wine-run.sh --prepare      (only creates the prefix and starts Wine)
+#   wine-run.sh --stop         (ends the Wine server of the prefix, if any)
 #
 # Wine stays quiet (WINEDEBUG=-all) and works in the prefix WINEPREFIX names,
 # by default one of this project's own under the user's cache folder, never
@@ -26,6 +27,11 @@ if [ -x /usr/lib/wine/wine64 ]; then
 else
   wine=wine
   wineserver=wineserver
+fi
+
+if [ "${1-}" = --stop ]; then
+  if [ -d "$WINEPREFIX" ]; then "$wineserver" -k 2>/dev/null || true; fi
+  exit 0
 fi
 
 # Seconds the Wine server and its background processes outlive the last

@@ -63,7 +63,7 @@ mkdir -p "$log_dir"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/length-converter-wine.XXXXXX")
 export WINEPREFIX
 remove_wine_prefix() {
-  wineserver -k 2>/dev/null || true
+  cmake/wine-run.sh --stop
   rm -rf "$WINEPREFIX"
 }
 trap remove_wine_prefix EXIT

@@ -78,13 +78,7 @@ root=$(mktemp -d)
 # Wine, started for the zip's program, works in a prefix of this run's own.
 export WINEPREFIX=$root/wine
 clean_up() {
-  if [[ -d "$WINEPREFIX" ]]; then
-    if [[ -x /usr/lib/wine/wineserver ]]; then
-      /usr/lib/wine/wineserver -k || true
-    else
-      wineserver -k || true
-    fi
-  fi
+  cmake/wine-run.sh --stop
   rm -rf "$root"
 }
 trap clean_up EXIT
