@@ -29,6 +29,15 @@ constexpr const char* kContinuePrompt =
     "1 - ide dalej\n"
     "2 - koniec\n";
 
+// Whether what was written before a read has reached the screen. The read's
+// sentry would flush `out` itself, as the stream it is tied to, but it goes
+// on to wait for input after a flush that failed; flushing here first lets
+// the dialogue stop at the first write that fails. A read on a stream that
+// is no longer good flushes nothing, and neither does this.
+bool shown_before_read(const std::istream& in, std::ostream& out) {
+  return !in.good() || out.flush();
+}
+
 }  // namespace
 
 void run_dialogue(std::istream& in, std::ostream& out, ScreenClear clear_screen,
@@ -37,19 +46,19 @@ void run_dialogue(std::istream& in, std::ostream& out, ScreenClear clear_screen,
     clear_screen(out);
     out << kUnitMenu;
     std::int32_t unit_code = 0;
-    if (!read_int32(in, unit_code)) return;
+    if (!shown_before_read(in, out) || !read_int32(in, unit_code)) return;
     const Unit unit = unit_from_code(unit_code);
 
     clear_screen(out);
     out << kValuePrompt;
     float source = 0;
-    if (!read_float(in, source)) return;
+    if (!shown_before_read(in, out) || !read_float(in, source)) return;
     out << kUnderValue;
     write_report(out, unit, source, width);
 
     out << kContinuePrompt;
     std::int32_t answer = 0;
-    if (!read_int32(in, answer) || answer != 1) return;
+    if (!shown_before_read(in, out) || !read_int32(in, answer) || answer != 1) return;
   }
 }
 

@@ -15,9 +15,10 @@ namespace length_converter {
 using ScreenClear = void (*)(std::ostream& out);
 
 // Runs passes of the dialogue, reading `in` and writing `out`, until the
-// continue answer is not 1 or a read stores nothing (end of input, or a read
-// after a failed one). Unreadable input is handled by the read rules and never
-// reported; the dialogue itself cannot fail.
+// continue answer is not 1, a read stores nothing (end of input, or a read
+// after a failed one), or flushing `out` before a read fails (then `out` is
+// left bad, for the caller to report). Unreadable input is handled by the
+// read rules and never reported.
 void run_dialogue(std::istream& in, std::ostream& out, ScreenClear clear_screen,
                   ExponentWidth width);
 

@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Standard input through a stream buffer of the program's own.
 //
-// The standard streams stay synchronised with C's stdio, so std::cout still
-// writes through to C's stdout and is flushed exactly where it was: by the
-// tie before each read on a good stream, and by the screen clear before the
-// clear runs. Only the input side changes. The synchronised std::cin pays two
-// getc calls and an ungetc for every character it hands out; this buffer
-// reads the descriptor in large blocks and hands characters out of memory.
-// Unsynchronised streams would spare the input toll too, but would give
-// std::cout a buffer of its own, to be flushed by hand wherever the
-// write-through stream reached the screen. Output already makes one write
-// call before each read, the fewest possible, so that route would save only
-// a little library work around each of them.
-//
-// What a reader sees stays the same:
+// Why: the standard std::cin, synchronised with C's stdio, pays two getc
+// calls and an ungetc for every character it hands out; this buffer reads
+// the descriptor in large blocks and hands characters out of memory, and
+// the number reader takes them in place from its get area (InPlaceBuffer).
+// Output is the business of output_buffer.h. What a reader sees stays as it
+// was with C's stdin:
 // - Each refill is one read call, which returns as soon as the descriptor
 //   has anything ready (a line from a terminal, whatever a pipe holds), so a
-//   read never waits for more than the input has ready, just as C's stdin,
-//   which fills its buffer the same way.
+//   read never waits for more than the input has ready.
 // - Characters a read leaves stay in the buffer for the next read, also when
-//   a screen clear runs in between, as they stayed in C's stdin buffer: the
-//   clear command reads no input.
+//   a screen clear runs in between: the clear command reads no input.
+// - Once a read call has returned the end of input, the descriptor is never
+//   read again, as C's end-of-file flag has it: at a terminal, the Ctrl-D
+//   that ends the input is the last thing the program takes from it.
 // - Every read still goes through std::cin by formatted extraction: the
 //   readers construct its sentry, which flushes the tied std::cout first.
 // - On Windows the read is the C runtime's own _read, beneath its stdio: in
@@ -34,10 +28,28 @@
 
 namespace length_converter {
 
+// A read-only stream buffer whose get area the number reader may read in
+// place, through these public members, instead of making a buffer call for
+// each character; the standard keeps a std::streambuf's get area protected.
+// A derived class's underflow must leave a non-empty get area whenever it
+// does not return the end of input.
+class InPlaceBuffer : public std::streambuf {
+ public:
+  // The characters not yet taken: [next(), end()), empty when none are held.
+  const char* next() const { return gptr(); }
+  const char* end() const { return egptr(); }
+
+  // Takes the characters before `position`, which lies in [next(), end()].
+  void take_to(const char* position) { setg(eback(), gptr() + (position - gptr()), egptr()); }
+};
+
 // A read-only stream buffer over a file descriptor. Each refill makes one read
-// of at most `capacity` bytes and hands out what it returns; the end of input
-// and a failed read (a bad descriptor, say) both end the input. Cannot seek.
-class DescriptorInputBuffer : public std::streambuf {
+// of at most `capacity` bytes and hands out what it returns. The end of input
+// and a failed read (a bad descriptor, say) both end the input for good: the
+// descriptor is not read again. A read interrupted by a signal is made again,
+// and on a non-blocking descriptor the buffer waits until input is ready.
+// Cannot seek.
+class DescriptorInputBuffer : public InPlaceBuffer {
  public:
 #if defined(_WIN32)
   // The size of the runtime's own stdin buffer, so that console reads are
@@ -55,6 +67,7 @@ class DescriptorInputBuffer : public std::streambuf {
  private:
   int descriptor_;
   std::size_t capacity_;
+  bool ended_ = false;
   // Left uninitialised: a read fills what is used, and pages never read into
   // cost nothing.
   std::unique_ptr<char[]> chars_;

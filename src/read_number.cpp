@@ -11,6 +11,7 @@
 #include <string>
 
 #include "float_bits.h"
+#include "input_buffer.h"
 #include "single_precision.h"
 
 namespace length_converter {
@@ -29,7 +30,7 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // each group at once; returns where the first group with another character,
 // or the last few characters, begin. A long run of white space costs a
 // fraction of testing it character by character.
-char* skip_white_space_groups(char* next, const char* end) {
+const char* skip_white_space_groups(const char* next, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = kOnes * 0x80;
   while (end - next >= 8) {
@@ -48,60 +49,104 @@ char* skip_white_space_groups(char* next, const char* end) {
   return next;
 }
 
-// The get area of any stream buffer, which the standard keeps protected: a
-// pointer to a protected member, formed through a derived class, applies to
-// every std::streambuf. Reading characters in place, a loop runs over the
-// buffer's memory instead of making a buffer call for each character.
-class GetArea : public std::streambuf {
+// For readers that have no faster way over the characters than testing each.
+const char* skip_nothing(const char* next, const char* /*end*/) { return next; }
+
+// Where a read takes its characters from. Both kinds offer the same calls:
+//   peek()            the next character, or kEof; it stays unread
+//   take()            takes the character peek() returned
+//   take_then_peek()  take(), then peek()
+//   take_while(accept, skip)
+//                     takes characters while accept(c) holds and returns the
+//                     first one it refuses, which stays unread, or kEof.
+//                     accept is called once for each character, in order, and
+//                     may change what it counts only for those it takes.
+//                     skip(next, end), given characters still in memory, may
+//                     return a later position, passing over characters that
+//                     accept would take without calling it.
+// Neither asks its buffer for a character again once the buffer has
+// answered kEof: a read that met the end of input returns kEof at once.
+
+// Any stream buffer, one buffer call for each character; skip is not used.
+class BufferSource {
  public:
-  static char* next(std::streambuf& buf) { return (buf.*&GetArea::gptr)(); }
-  static char* end(std::streambuf& buf) { return (buf.*&GetArea::egptr)(); }
-  // Moves the read position to `next`, within the get area.
-  static void move_to(std::streambuf& buf, char* next) {
-    (buf.*&GetArea::setg)((buf.*&GetArea::eback)(), next, end(buf));
-  }
-};
+  explicit BufferSource(std::streambuf& buf) : buf_(buf) {}
 
-// Passes over nothing: take_while's `skip` unless it is given one.
-char* skip_none(char* next, const char* /*end*/) { return next; }
+  int peek() { return buf_.sgetc(); }
+  void take() { buf_.sbumpc(); }
+  int take_then_peek() { return buf_.snextc(); }
 
-// Takes characters from `buf` while `take` accepts them; returns the first
-// one it refuses, which stays unread, or eof. `take` is called once for each
-// character and may change what it counts only for those it accepts; `skip`,
-// given what is left of the get area, may pass over characters that `take`
-// would accept without calling it, and returns where `take` goes on.
-// Characters in the get area are taken in place; when it is used up the
-// buffer is asked for more, and a buffer that keeps no get area (C stdio's
-// synchronised one) is read a character at a time.
-
-template <typename Take, typename Skip = decltype(&skip_none)>
-int take_while(std::streambuf& buf, Take take, Skip skip = skip_none) {
-  for (;;) {
-    char* const end = GetArea::end(buf);
-    char* next = skip(GetArea::next(buf), end);
-    while (next != end && take(*next)) ++next;
-    GetArea::move_to(buf, next);
-    if (next != end) return std::char_traits<char>::to_int_type(*next);
-    const int c = buf.sgetc();
-    if (c == kEof) return kEof;
-    if (GetArea::next(buf) == GetArea::end(buf)) {
-      if (!take(std::char_traits<char>::to_char_type(c))) return c;
-      buf.sbumpc();
+  template <typename Accept, typename Skip>
+  int take_while(Accept accept, Skip /*skip*/) {
+    for (int c = buf_.sgetc();; c = buf_.snextc()) {
+      if (c == kEof || !accept(std::char_traits<char>::to_char_type(c))) return c;
     }
   }
-}
 
-// Constructs the stream's sentry, which flushes the tied stream first, and
-// skips white space unless the stream's skipws flag is clear. Returns false,
-// as the sentry would, when the stream was not good or held only white space
-// before its end (then with failbit and eofbit set).
-bool start_read(std::istream& in) {
-  const std::istream::sentry sentry(in, /*noskipws=*/true);
-  if (!sentry) return false;
+ private:
+  std::streambuf& buf_;
+};
+
+// The program's own buffers: characters are taken in place from the get
+// area, so a long run of them costs a loop over memory, and the buffer is
+// called only to refill it.
+class InPlaceSource {
+ public:
+  explicit InPlaceSource(InPlaceBuffer& buf) : buf_(buf) {}
+
+  int peek() { return buf_.sgetc(); }
+  void take() { buf_.sbumpc(); }
+  int take_then_peek() { return buf_.snextc(); }
+
+  template <typename Accept, typename Skip>
+  int take_while(Accept accept, Skip skip) {
+    for (;;) {
+      const char* const end = buf_.end();
+      const char* next = skip(buf_.next(), end);
+      while (next != end && accept(*next)) ++next;
+      buf_.take_to(next);
+      if (next != end) return std::char_traits<char>::to_int_type(*next);
+      const int c = buf_.sgetc();  // a refill, or the end of input
+      if (c == kEof) return kEof;
+      // A buffer may hand out a character without a get area to take it from.
+      if (buf_.next() == buf_.end()) {
+        if (!accept(std::char_traits<char>::to_char_type(c))) return c;
+        buf_.sbumpc();
+      }
+    }
+  }
+
+ private:
+  InPlaceBuffer& buf_;
+};
+
+// Skips white space unless the stream's skipws flag is clear. Returns false,
+// as the sentry would, when only white space was left before the end of
+// input, with failbit and eofbit set.
+template <typename Source>
+bool skip_white_space(std::istream& in, Source& source) {
   if ((in.flags() & std::ios_base::skipws) == 0) return true;
-  if (take_while(*in.rdbuf(), is_space, skip_white_space_groups) != kEof) return true;
+  if (source.take_while(is_space, skip_white_space_groups) != kEof) return true;
   in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
   return false;
+}
+
+// A formatted read: constructs the stream's sentry, which flushes the tied
+// stream first, skips white space, and calls read(source) with the source
+// that suits the stream's buffer. Returns false, storing nothing, when the
+// stream was not good or held only white space before its end; otherwise
+// what `read` returns.
+template <typename Read>
+bool formatted_read(std::istream& in, Read read) {
+  const std::istream::sentry sentry(in, /*noskipws=*/true);
+  if (!sentry) return false;
+  std::streambuf& buf = *in.rdbuf();
+  if (auto* const own = dynamic_cast<InPlaceBuffer*>(&buf)) {
+    InPlaceSource source(*own);
+    return skip_white_space(in, source) && read(source);
+  }
+  BufferSource source(buf);
+  return skip_white_space(in, source) && read(source);
 }
 
 // A rounding decision to single precision is never decided past the 113th
@@ -125,13 +170,15 @@ struct ScannedDecimal {
   std::int64_t exponent = 0;
 };
 
-// Takes "[sign] digits [. digits] [e [sign] digits]" from the buffer, the
-// exponent mark only after a digit. Returns the first character not taken.
-int scan_decimal(std::streambuf& buf, ScannedDecimal& number) {
-  int c = buf.sgetc();
+// Takes "[sign] digits [. digits] [e [sign] digits]" from `source`, the
+// exponent mark only after a digit. Returns the first character not taken,
+// or kEof.
+template <typename Source>
+int scan_decimal(Source& source, ScannedDecimal& number) {
+  int c = source.peek();
   if (c == '+' || c == '-') {
     number.negative = c == '-';
-    buf.sbumpc();
+    source.take();
   }
   bool has_digit = false;
   bool after_point = false;
@@ -140,46 +187,54 @@ int scan_decimal(std::streambuf& buf, ScannedDecimal& number) {
   int digit_count = 0;
   std::int64_t exponent = 0;
   bool dropped_nonzero = false;
-  c = take_while(buf, [&](char digit_or_point) {
-    if (!is_digit(digit_or_point)) {
-      if (digit_or_point != '.' || after_point) return false;
-      after_point = true;
-      return true;
-    }
-    has_digit = true;
-    const int digit = digit_or_point - '0';
-    if (digit_count == 0 && digit == 0) {
-      if (after_point) --exponent;
-    } else if (digit_count < kKeptDigits) {
-      number.digits[digit_count++] = static_cast<unsigned char>(digit);
-      if (after_point) --exponent;
-    } else {
-      dropped_nonzero = dropped_nonzero || digit != 0;
-      if (!after_point) ++exponent;
-    }
-    return true;
-  });
+  c = source.take_while(
+      [&](char digit_or_point) {
+        if (!is_digit(digit_or_point)) {
+          if (digit_or_point != '.' || after_point) return false;
+          after_point = true;
+          return true;
+        }
+        has_digit = true;
+        const int digit = digit_or_point - '0';
+        if (digit_count == 0 && digit == 0) {
+          if (after_point) --exponent;
+        } else if (digit_count < kKeptDigits) {
+          number.digits[digit_count++] = static_cast<unsigned char>(digit);
+          if (after_point) --exponent;
+        } else {
+          dropped_nonzero = dropped_nonzero || digit != 0;
+          if (!after_point) ++exponent;
+        }
+        return true;
+      },
+      skip_nothing);
   number.digit_count = digit_count;
   number.exponent = exponent;
   number.dropped_nonzero = dropped_nonzero;
   number.complete = has_digit;
   if (!has_digit || (c != 'e' && c != 'E')) return c;
 
-  c = buf.snextc();
+  // From here the number is complete only with an exponent digit; at the
+  // end of input right after the mark or its sign nothing more is asked for.
+  number.complete = false;
+  c = source.take_then_peek();
+  if (c == kEof) return c;
   bool exponent_negative = false;
   if (c == '+' || c == '-') {
     exponent_negative = c == '-';
-    buf.sbumpc();
+    source.take();
   }
   bool has_exponent_digit = false;
   std::int64_t written_exponent = 0;
-  c = take_while(buf, [&](char digit) {
-    if (!is_digit(digit)) return false;
-    has_exponent_digit = true;
-    written_exponent = written_exponent * 10 + (digit - '0');
-    if (written_exponent > kExponentClamp) written_exponent = kExponentClamp;
-    return true;
-  });
+  c = source.take_while(
+      [&](char digit) {
+        if (!is_digit(digit)) return false;
+        has_exponent_digit = true;
+        written_exponent = written_exponent * 10 + (digit - '0');
+        if (written_exponent > kExponentClamp) written_exponent = kExponentClamp;
+        return true;
+      },
+      skip_nothing);
   number.complete = has_exponent_digit;
   number.exponent += exponent_negative ? -written_exponent : written_exponent;
   return c;
@@ -357,69 +412,83 @@ float to_float(ScannedDecimal number) {
   return number.negative ? -result : result;
 }
 
-}  // namespace
+// What an integer read took: its value clamped to the signed 32-bit range,
+// whether that failed (no digit, or out of range), and the first character
+// not taken.
+struct ScannedInteger {
+  std::int32_t value = 0;
+  bool failed = false;
+  int next = kEof;
+};
 
-bool read_int32(std::istream& in, std::int32_t& value) {
-  if (!start_read(in)) return false;
-  std::streambuf& buf = *in.rdbuf();
-
-  int c = buf.sgetc();
+// Takes "[sign] digits" from `source`.
+template <typename Source>
+ScannedInteger scan_integer(Source& source) {
+  ScannedInteger scanned;
+  int c = source.peek();
   const bool negative = c == '-';
-  if (c == '+' || c == '-') buf.sbumpc();
+  if (c == '+' || c == '-') source.take();
   constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
   bool has_digit = false;
-  c = take_while(buf, [&](char digit) {
-    if (!is_digit(digit)) return false;
-    has_digit = true;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
-    return true;
-  });
+  scanned.next = source.take_while(
+      [&](char digit) {
+        if (!is_digit(digit)) return false;
+        has_digit = true;
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
+        return true;
+      },
+      skip_nothing);
 
-  std::ios_base::iostate state = std::ios_base::goodbit;
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   if (!has_digit) {
-    value = 0;
-    state |= std::ios_base::failbit;
+    scanned.failed = true;
   } else if (negative) {
-    if (magnitude > std::uint64_t{kMax} + 1) {
-      value = kMin;
-      state |= std::ios_base::failbit;
-    } else {
-      value = static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
-    }
-  } else if (magnitude > std::uint64_t{kMax}) {
-    value = kMax;
-    state |= std::ios_base::failbit;
+    scanned.failed = magnitude > std::uint64_t{kMax} + 1;
+    scanned.value =
+        scanned.failed ? kMin : static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
   } else {
-    value = static_cast<std::int32_t>(magnitude);
+    scanned.failed = magnitude > std::uint64_t{kMax};
+    scanned.value = scanned.failed ? kMax : static_cast<std::int32_t>(magnitude);
   }
-  if (c == kEof) state |= std::ios_base::eofbit;
-  in.setstate(state);
-  return true;
+  return scanned;
+}
+
+}  // namespace
+
+bool read_int32(std::istream& in, std::int32_t& value) {
+  return formatted_read(in, [&](auto& source) {
+    const ScannedInteger scanned = scan_integer(source);
+    value = scanned.value;
+    std::ios_base::iostate state = std::ios_base::goodbit;
+    if (scanned.failed) state |= std::ios_base::failbit;
+    if (scanned.next == kEof) state |= std::ios_base::eofbit;
+    in.setstate(state);
+    return true;
+  });
 }
 
 bool read_float(std::istream& in, float& value) {
-  if (!start_read(in)) return false;
-
-  ScannedDecimal number;
-  const int next = scan_decimal(*in.rdbuf(), number);
-  std::ios_base::iostate state = std::ios_base::goodbit;
-  if (!number.complete) {
-    value = 0;
-    state |= std::ios_base::failbit;
-  } else {
-    value = to_float(number);
-    if (std::isinf(value)) {
-      value = value > 0 ? FLT_MAX : -FLT_MAX;
+  return formatted_read(in, [&](auto& source) {
+    ScannedDecimal number;
+    const int next = scan_decimal(source, number);
+    std::ios_base::iostate state = std::ios_base::goodbit;
+    if (!number.complete) {
+      value = 0;
       state |= std::ios_base::failbit;
+    } else {
+      value = to_float(number);
+      if (std::isinf(value)) {
+        value = value > 0 ? FLT_MAX : -FLT_MAX;
+        state |= std::ios_base::failbit;
+      }
     }
-  }
-  if (next == kEof) state |= std::ios_base::eofbit;
-  in.setstate(state);
-  return true;
+    if (next == kEof) state |= std::ios_base::eofbit;
+    in.setstate(state);
+    return true;
+  });
 }
 
 }  // namespace length_converter

@@ -10,8 +10,10 @@
 // stream), skips white space unless skipws is clear, takes characters from the
 // stream buffer and reports through failbit and eofbit. White space is space,
 // tab, line feed, vertical tab, form feed and carriage return, whatever the
-// stream's locale. Characters are taken in place from the buffer's get area,
-// where it has one, so a long run of them costs a loop over memory.
+// stream's locale. From the program's own buffers (InPlaceBuffer) characters
+// are taken in place, so a long run of them costs a loop over memory; from
+// any other buffer, with one buffer call each. Once the buffer has answered
+// the end of input, a read asks it for nothing more.
 #ifndef LENGTH_CONVERTER_READ_NUMBER_H_
 #define LENGTH_CONVERTER_READ_NUMBER_H_
 
