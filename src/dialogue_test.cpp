@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -88,6 +89,51 @@ TEST(Dialogue, EndsAtTheEndOfInput) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialogue_output(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+// Takes what is written; the flush numbered `failing_flush` (from 1) of
+// those that have something new to write fails, and so does every later one,
+// as writes to a full disk or a closed output do.
+class FailingFlushes : public std::stringbuf {
+ public:
+  explicit FailingFlushes(int failing_flush) : failing_flush_(failing_flush) {}
+
+ protected:
+  int sync() override {
+    if (str().size() != flushed_size_) {
+      flushed_size_ = str().size();
+      ++flushes_;
+    }
+    return flushes_ >= failing_flush_ ? -1 : 0;
+  }
+
+ private:
+  int failing_flush_;
+  int flushes_ = 0;
+  std::size_t flushed_size_ = 0;
+};
+
+// The dialogue stops at the first flush that fails, before the read that
+// would follow it: what is typed from there on stays unread.
+TEST(Dialogue, StopsAtTheFirstFailedWrite) {
+  const std::string answers[] = {"1\n", "5\n", "1\n", "4\n", "1000\n", "2\n"};
+  for (int failing = 1; failing <= 6; ++failing) {
+    std::string input;
+    for (const std::string& answer : answers) input += answer;
+    std::string unread;
+    for (int i = failing - 1; i < 6; ++i) unread += answers[i];
+    std::istringstream in(input);
+    FailingFlushes buffer(failing);
+    std::ostream out(&buffer);
+    in.tie(&out);
+    run_dialogue(
+        in, out, [](std::ostream&) {}, ExponentWidth::kThree);
+    EXPECT_TRUE(out.bad()) << "flush " << failing << " fails";
+    in.clear();
+    const std::string rest(std::istreambuf_iterator<char>(in), {});
+    // Each read leaves the line end after its answer.
+    EXPECT_EQ(rest, failing == 1 ? unread : "\n" + unread) << "flush " << failing << " fails";
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "input_buffer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,12 +14,16 @@
 #include <string>
 
 #include "read_number.h"
-
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
 #else
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 namespace length_converter {
@@ -103,6 +108,138 @@ TEST(DescriptorInputBuffer, EndsTheInputWhenTheReadFails) {
   EXPECT_TRUE(in.fail());
   EXPECT_TRUE(in.eof());
 }
+
+#if !defined(_WIN32)
+// A pseudo-terminal in canonical mode, as a shell leaves it: writing to the
+// master is typing, and Ctrl-D on an empty line makes a read of the
+// terminal return 0, after which it goes on reading what is typed next.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* const name = ptsname(master_);
+    if (name != nullptr) terminal_ = open(name, O_RDWR | O_NOCTTY);
+  }
+  ~Terminal() {
+    if (terminal_ >= 0) close(terminal_);
+    if (master_ >= 0) close(master_);
+  }
+  bool opened() const { return terminal_ >= 0; }
+  int descriptor() const { return terminal_; }
+  void type(const std::string& keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<long>(keys.size()));
+  }
+
+ private:
+  int master_ = -1;
+  int terminal_ = -1;
+};
+
+TEST(DescriptorInputBuffer, ReadsNothingAfterTheEndOfInput) {
+  Terminal terminal;
+  if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal";
+  terminal.type(
+      "1e\x04\x04"
+      "5\n");
+  DescriptorInputBuffer buffer(terminal.descriptor());
+  std::istream in(&buffer);
+  float length = 7;
+  ASSERT_TRUE(read_float(in, length));  // "1e", sent by the first Ctrl-D
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(in.fail() && in.eof());
+  // The second Ctrl-D ended the input: what was typed after it stays unread.
+  EXPECT_EQ(rest_of(in), "");
+  EXPECT_EQ(rest_of(in), "");
+}
+
+TEST(DescriptorInputBuffer, WaitsForInputOnANonBlockingDescriptor) {
+  Pipe pipe;
+  const int flags = fcntl(pipe.read_end(), F_GETFL);
+  ASSERT_EQ(fcntl(pipe.read_end(), F_SETFL, flags | O_NONBLOCK), 0);
+  DescriptorInputBuffer buffer(pipe.read_end());
+  std::istream in(&buffer);
+  auto read = std::async(std::launch::async, [&in] {
+    std::int32_t value = 0;
+    const bool stored = read_int32(in, value);
+    return stored ? value : -1;
+  });
+  // Taking "no input yet" for the end would end the read at once.
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  pipe.write("5 ");
+  EXPECT_EQ(read.get(), 5);
+  EXPECT_TRUE(in.good());
+}
+
+// While it lives, SIGUSR1 is caught by a handler installed without
+// SA_RESTART, so that it interrupts a read that waits with EINTR.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, &previous_);
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  // Signals `thread` every few milliseconds for a while, so that some signal
+  // arrives while it waits in a read.
+  static void interrupt(pthread_t thread) {
+    for (int i = 0; i < 20; ++i) {
+      pthread_kill(thread, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+TEST(DescriptorInputBuffer, ReadsOnAfterASignalInterruptsTheWait) {
+  const InterruptingSignal signal;
+  Pipe pipe;
+  DescriptorInputBuffer buffer(pipe.read_end());
+  std::istream in(&buffer);
+  std::atomic<bool> started{false};
+  std::int32_t value = 0;
+  bool stored = false;
+  std::thread reader([&] {
+    started = true;
+    stored = read_int32(in, value);
+  });
+  while (!started) std::this_thread::yield();
+  InterruptingSignal::interrupt(reader.native_handle());
+  pipe.write("42\n");
+  reader.join();
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(value, 42);
+  EXPECT_TRUE(in.good());
+}
+
+TEST(DescriptorInputBuffer, EndsTheInputAtItsEndAfterASignal) {
+  const InterruptingSignal signal;
+  Pipe pipe;
+  DescriptorInputBuffer buffer(pipe.read_end());
+  std::istream in(&buffer);
+  std::atomic<bool> started{false};
+  bool stored = true;
+  std::thread reader([&] {
+    started = true;
+    std::int32_t value = 0;
+    stored = read_int32(in, value);
+  });
+  while (!started) std::this_thread::yield();
+  InterruptingSignal::interrupt(reader.native_handle());
+  pipe.close_write_end();
+  reader.join();
+  EXPECT_FALSE(stored);
+  EXPECT_TRUE(in.fail() && in.eof());
+}
+#endif
 
 TEST(StandardInput, PutsItsBufferBehindCinWhileItLives) {
   std::streambuf* const before = std::cin.rdbuf();

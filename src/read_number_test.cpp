@@ -6,27 +6,57 @@
 #include <cfloat>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "dialogue_reads.h"
 #include "float_bits.h"
+#include "input_buffer.h"
 #include "library_reference.h"
 #include "piecewise_buffer.h"
 
 namespace length_converter {
 namespace {
 
-enum State { kGood = 0, kFail = 1, kEof = 2, kFailEof = 3 };
+// A stream's failbit and eofbit.
+enum StreamState { kGood = 0, kFailed = 1, kAtEnd = 2, kFailedAtEnd = 3 };
 
-State state_of(const std::istream& in) {
-  return static_cast<State>((in.fail() ? kFail : 0) | (in.eof() ? kEof : 0));
+StreamState state_of(const std::istream& in) {
+  return static_cast<StreamState>((in.fail() ? kFailed : 0) | (in.eof() ? kAtEnd : 0));
 }
 
 std::string rest_of(std::istream& in) {
   in.clear();
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The record of the reads in the dialogue's order, then what they left.
+std::string reads_and_rest(std::istream& in) {
+  const std::string reads = reads_in_dialogue_order(in);
+  return reads + rest_of(in);
+}
+
+// The reader takes characters in place from the program's own buffers and
+// with a call per character from any other: the tables run through both.
+class InputOf {
+ public:
+  enum Kind { kStringStream, kOwnBuffer };
+
+  InputOf(Kind kind, const std::string& text)
+      : kind_(kind), string_(text), own_(text, text.size() + 1), own_stream_(&own_) {}
+  std::istream& stream() { return kind_ == kStringStream ? string_ : own_stream_; }
+  const char* name() const { return kind_ == kStringStream ? "a string stream" : "an own buffer"; }
+
+ private:
+  Kind kind_;
+  std::istringstream string_;
+  PiecewiseBuffer<InPlaceBuffer> own_;
+  std::istream own_stream_;
+};
+
+constexpr InputOf::Kind kInputKinds[] = {InputOf::kStringStream, InputOf::kOwnBuffer};
 
 constexpr std::int32_t kUntouchedInt = 12345;
 
@@ -35,45 +65,48 @@ TEST(ReadInt32, FollowsTheReadRules) {
     const char* input;
     bool stored;
     std::int32_t value;
-    State state;
+    StreamState state;
     const char* rest;
   } cases[] = {
       {"2\n", true, 2, kGood, "\n"},
       {"  \t\n\v\f\r7 x", true, 7, kGood, " x"},
-      {"010", true, 10, kEof, ""},
-      {"+5", true, 5, kEof, ""},
-      {"-2", true, -2, kEof, ""},
+      {"010", true, 10, kAtEnd, ""},
+      {"+5", true, 5, kAtEnd, ""},
+      {"-2", true, -2, kAtEnd, ""},
       {"12abc", true, 12, kGood, "abc"},
       {"7/", true, 7, kGood, "/"},  // the characters just below and above the digits
       {"7:", true, 7, kGood, ":"},
       {"0x10", true, 0, kGood, "x10"},
       {"2.5", true, 2, kGood, ".5"},
-      {"-x", true, 0, kFail, "x"},
-      {"+", true, 0, kFailEof, ""},
-      {"+-5", true, 0, kFail, "-5"},
-      {"abc", true, 0, kFail, "abc"},
-      {",5", true, 0, kFail, ",5"},
-      {"2147483647", true, 2147483647, kEof, ""},
-      {"2147483648 ", true, 2147483647, kFail, " "},
+      {"-x", true, 0, kFailed, "x"},
+      {"+", true, 0, kFailedAtEnd, ""},
+      {"+-5", true, 0, kFailed, "-5"},
+      {"abc", true, 0, kFailed, "abc"},
+      {",5", true, 0, kFailed, ",5"},
+      {"2147483647", true, 2147483647, kAtEnd, ""},
+      {"2147483648 ", true, 2147483647, kFailed, " "},
       {"-2147483648 ", true, INT32_MIN, kGood, " "},
-      {"-2147483649 ", true, INT32_MIN, kFail, " "},
-      {"99999999999999999999999999999x", true, 2147483647, kFail, "x"},
-      {"-000000000000000000000000000042", true, -42, kEof, ""},
-      {"", false, kUntouchedInt, kFailEof, ""},
-      {" \n\n ", false, kUntouchedInt, kFailEof, ""},
+      {"-2147483649 ", true, INT32_MIN, kFailed, " "},
+      {"99999999999999999999999999999x", true, 2147483647, kFailed, "x"},
+      {"-000000000000000000000000000042", true, -42, kAtEnd, ""},
+      {"", false, kUntouchedInt, kFailedAtEnd, ""},
+      {" \n\n ", false, kUntouchedInt, kFailedAtEnd, ""},
       {"\xa0"
        "5",
-       true, 0, kFail,
+       true, 0, kFailed,
        "\xa0"
        "5"},  // only ASCII white space is skipped
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    std::int32_t value = kUntouchedInt;
-    EXPECT_EQ(read_int32(in, value), c.stored) << "input: " << c.input;
-    EXPECT_EQ(value, c.value) << "input: " << c.input;
-    EXPECT_EQ(state_of(in), c.state) << "input: " << c.input;
-    EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input;
+    for (const InputOf::Kind kind : kInputKinds) {
+      InputOf input(kind, c.input);
+      std::istream& in = input.stream();
+      std::int32_t value = kUntouchedInt;
+      EXPECT_EQ(read_int32(in, value), c.stored) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(value, c.value) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(state_of(in), c.state) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input << " in " << input.name();
+    }
   }
 }
 
@@ -84,15 +117,15 @@ TEST(ReadFloat, FollowsTheReadRules) {
     const char* input;
     bool stored;
     float value;
-    State state;
+    StreamState state;
     const char* rest;
   } cases[] = {
       {"1\n", true, 1.0f, kGood, "\n"},
-      {".5", true, 0.5f, kEof, ""},
-      {"5.", true, 5.0f, kEof, ""},
+      {".5", true, 0.5f, kAtEnd, ""},
+      {"5.", true, 5.0f, kAtEnd, ""},
       {"-3 ", true, -3.0f, kGood, " "},
       {"+2.5e1x", true, 25.0f, kGood, "x"},
-      {"1E-2", true, 0.01f, kEof, ""},
+      {"1E-2", true, 0.01f, kAtEnd, ""},
       {"1e+02.5", true, 100.0f, kGood, ".5"},
       {"2,5", true, 2.0f, kGood, ",5"},
       {"5abc", true, 5.0f, kGood, "abc"},
@@ -103,76 +136,80 @@ TEST(ReadFloat, FollowsTheReadRules) {
       {"1.2.3", true, 1.2f, kGood, ".3"},
       {"1e5e3", true, 1e5f, kGood, "e3"},
       {"0x10", true, 0.0f, kGood, "x10"},
-      {"1e", true, 0.0f, kFailEof, ""},
-      {"1e+ 3", true, 0.0f, kFail, " 3"},
-      {"1ex", true, 0.0f, kFail, "x"},
-      {"-", true, 0.0f, kFailEof, ""},
-      {"-.x", true, 0.0f, kFail, "x"},
-      {".", true, 0.0f, kFailEof, ""},
-      {".e5", true, 0.0f, kFail, "e5"},
-      {"e5", true, 0.0f, kFail, "e5"},
-      {"abc", true, 0.0f, kFail, "abc"},
-      {"inf", true, 0.0f, kFail, "inf"},
-      {"nan", true, 0.0f, kFail, "nan"},
-      {",5", true, 0.0f, kFail, ",5"},
-      {"-0", true, -0.0f, kEof, ""},
-      {"0e999999999999999999999", true, 0.0f, kEof, ""},
-      {"999.9995", true, 999.9995f, kEof, ""},
-      {"16777217", true, 16777216.0f, kEof, ""},
-      {"16777219", true, 16777220.0f, kEof, ""},  // halfway, to even
-      {"16777221", true, 16777220.0f, kEof, ""},  // halfway, to even
-      {"3.4028234663852886e38", true, FLT_MAX, kEof, ""},
-      {"3.4028235677973366e38", true, FLT_MAX, kEof, ""},  // just below the overflow midpoint
-      {"340282356779733661637539395458142568447.9", true, FLT_MAX, kEof, ""},
-      {"340282356779733661637539395458142568448", true, FLT_MAX, kFailEof, ""},  // overflows
-      {"1e39 ", true, FLT_MAX, kFail, " "},
-      {"-1e39", true, -FLT_MAX, kFailEof, ""},
-      {"1e36", true, 1e36f, kEof, ""},
-      {"1e-45", true, 1.40129846e-45f, kEof, ""},                  // smallest subnormal
-      {"7.006492321624085e-46", true, 0.0f, kEof, ""},             // below half of it
-      {"7.006492321624086e-46", true, 1.40129846e-45f, kEof, ""},  // above half of it
-      {"-1e-50", true, -0.0f, kEof, ""},
-      {"1.1754942e-38", true, 1.1754942e-38f, kEof, ""},  // subnormal near the normal range
+      {"1e", true, 0.0f, kFailedAtEnd, ""},
+      {"1e+ 3", true, 0.0f, kFailed, " 3"},
+      {"1ex", true, 0.0f, kFailed, "x"},
+      {"-", true, 0.0f, kFailedAtEnd, ""},
+      {"-.x", true, 0.0f, kFailed, "x"},
+      {".", true, 0.0f, kFailedAtEnd, ""},
+      {".e5", true, 0.0f, kFailed, "e5"},
+      {"e5", true, 0.0f, kFailed, "e5"},
+      {"abc", true, 0.0f, kFailed, "abc"},
+      {"inf", true, 0.0f, kFailed, "inf"},
+      {"nan", true, 0.0f, kFailed, "nan"},
+      {",5", true, 0.0f, kFailed, ",5"},
+      {"-0", true, -0.0f, kAtEnd, ""},
+      {"0e999999999999999999999", true, 0.0f, kAtEnd, ""},
+      {"999.9995", true, 999.9995f, kAtEnd, ""},
+      {"16777217", true, 16777216.0f, kAtEnd, ""},
+      {"16777219", true, 16777220.0f, kAtEnd, ""},  // halfway, to even
+      {"16777221", true, 16777220.0f, kAtEnd, ""},  // halfway, to even
+      {"3.4028234663852886e38", true, FLT_MAX, kAtEnd, ""},
+      {"3.4028235677973366e38", true, FLT_MAX, kAtEnd, ""},  // just below the overflow midpoint
+      {"340282356779733661637539395458142568447.9", true, FLT_MAX, kAtEnd, ""},
+      {"340282356779733661637539395458142568448", true, FLT_MAX, kFailedAtEnd, ""},  // overflows
+      {"1e39 ", true, FLT_MAX, kFailed, " "},
+      {"-1e39", true, -FLT_MAX, kFailedAtEnd, ""},
+      {"1e36", true, 1e36f, kAtEnd, ""},
+      {"1e-45", true, 1.40129846e-45f, kAtEnd, ""},                  // smallest subnormal
+      {"7.006492321624085e-46", true, 0.0f, kAtEnd, ""},             // below half of it
+      {"7.006492321624086e-46", true, 1.40129846e-45f, kAtEnd, ""},  // above half of it
+      {"-1e-50", true, -0.0f, kAtEnd, ""},
+      {"1.1754942e-38", true, 1.1754942e-38f, kAtEnd, ""},  // subnormal near the normal range
       // Up to 7 digits and exponents up to 10 in size, the value is one
       // single-precision operation on exact operands. One digit or one power
       // more, and the digits or the power are rounded first: these would come
       // out one unit too low or too high.
-      {"9999999e10", true, from_bits(0x5bb1a2bb), kEof, ""},
-      {"9999999e-10", true, from_bits(0x3a83126e), kEof, ""},
-      {"16777217e-1", true, from_bits(0x49ccccce), kEof, ""},
-      {"73.4028235e+5", true, from_bits(0x4ae001f5), kEof, ""},
-      {"17e11", true, from_bits(0x53c5e7f3), kEof, ""},
-      {"2147e-11", true, from_bits(0x32b86d07), kEof, ""},
+      {"9999999e10", true, from_bits(0x5bb1a2bb), kAtEnd, ""},
+      {"9999999e-10", true, from_bits(0x3a83126e), kAtEnd, ""},
+      {"16777217e-1", true, from_bits(0x49ccccce), kAtEnd, ""},
+      {"73.4028235e+5", true, from_bits(0x4ae001f5), kAtEnd, ""},
+      {"17e11", true, from_bits(0x53c5e7f3), kAtEnd, ""},
+      {"2147e-11", true, from_bits(0x32b86d07), kAtEnd, ""},
       // Exact rounding scales by 10^9 at a time, then by the remaining power:
       // each remainder 0 to 8, for values and for midpoint scales.
-      {"5e27", true, from_bits(0x6d813f39), kEof, ""},
-      {"5e19", true, from_bits(0x602d78ec), kEof, ""},
-      {"5e20", true, from_bits(0x61d8d727), kEof, ""},
-      {"5e12", true, from_bits(0x549184e7), kEof, ""},
-      {"5e13", true, from_bits(0x5635e621), kEof, ""},
-      {"5e14", true, from_bits(0x57e35fa9), kEof, ""},
-      {"5e15", true, from_bits(0x598e1bca), kEof, ""},
-      {"5e16", true, from_bits(0x5b31a2bc), kEof, ""},
-      {"5e35", true, from_bits(0x7ac097ce), kEof, ""},
-      {"3e-18", true, from_bits(0x225d5c66), kEof, ""},
-      {"3e-19", true, from_bits(0x20b116b8), kEof, ""},
-      {"3e-11", true, from_bits(0x2e03f0ff), kEof, ""},
-      {"3e-12", true, from_bits(0x2c531b32), kEof, ""},
-      {"3e-13", true, from_bits(0x2aa8e28e), kEof, ""},
-      {"3e-14", true, from_bits(0x29071ba5), kEof, ""},
-      {"3e-15", true, from_bits(0x27582c3b), kEof, ""},
-      {"3e-16", true, from_bits(0x25acf030), kEof, ""},
-      {"3e-17", true, from_bits(0x240a59c0), kEof, ""},
-      {"", false, kUntouchedFloat, kFailEof, ""},
-      {" \r\n", false, kUntouchedFloat, kFailEof, ""},
+      {"5e27", true, from_bits(0x6d813f39), kAtEnd, ""},
+      {"5e19", true, from_bits(0x602d78ec), kAtEnd, ""},
+      {"5e20", true, from_bits(0x61d8d727), kAtEnd, ""},
+      {"5e12", true, from_bits(0x549184e7), kAtEnd, ""},
+      {"5e13", true, from_bits(0x5635e621), kAtEnd, ""},
+      {"5e14", true, from_bits(0x57e35fa9), kAtEnd, ""},
+      {"5e15", true, from_bits(0x598e1bca), kAtEnd, ""},
+      {"5e16", true, from_bits(0x5b31a2bc), kAtEnd, ""},
+      {"5e35", true, from_bits(0x7ac097ce), kAtEnd, ""},
+      {"3e-18", true, from_bits(0x225d5c66), kAtEnd, ""},
+      {"3e-19", true, from_bits(0x20b116b8), kAtEnd, ""},
+      {"3e-11", true, from_bits(0x2e03f0ff), kAtEnd, ""},
+      {"3e-12", true, from_bits(0x2c531b32), kAtEnd, ""},
+      {"3e-13", true, from_bits(0x2aa8e28e), kAtEnd, ""},
+      {"3e-14", true, from_bits(0x29071ba5), kAtEnd, ""},
+      {"3e-15", true, from_bits(0x27582c3b), kAtEnd, ""},
+      {"3e-16", true, from_bits(0x25acf030), kAtEnd, ""},
+      {"3e-17", true, from_bits(0x240a59c0), kAtEnd, ""},
+      {"", false, kUntouchedFloat, kFailedAtEnd, ""},
+      {" \r\n", false, kUntouchedFloat, kFailedAtEnd, ""},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    float value = kUntouchedFloat;
-    EXPECT_EQ(read_float(in, value), c.stored) << "input: " << c.input;
-    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input << " read " << value;
-    EXPECT_EQ(state_of(in), c.state) << "input: " << c.input;
-    EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input;
+    for (const InputOf::Kind kind : kInputKinds) {
+      InputOf input(kind, c.input);
+      std::istream& in = input.stream();
+      float value = kUntouchedFloat;
+      EXPECT_EQ(read_float(in, value), c.stored) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(bits_of(value), bits_of(c.value))
+          << "input: " << c.input << " in " << input.name() << " read " << value;
+      EXPECT_EQ(state_of(in), c.state) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input << " in " << input.name();
+    }
   }
 }
 
@@ -186,6 +223,9 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
       "3.503246160812042677309323958224790328200654854691289429392670709724477706714651"
       "50371659547090530395507812";
   const std::string exponent = "5e-45";
+  const std::string midpoint_113 =
+      "2.350988631579651799696619528258012191141524549531077949191714824703420324419900211410094925"
+      "6680905818939208984375";
   const float smallest = std::numeric_limits<float>::denorm_min();
   struct {
     std::string input;
@@ -204,13 +244,26 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
        smallest},
       {"536900000." + std::string(600, '0'), from_bits(0x4e0001c6)},
       {"536900000." + std::string(600, '0') + "1", from_bits(0x4e0001c7)},
+      // The longest midpoint there is, (2^25 - 1) * 2^-150 between 0x00ffffff
+      // and 0x01000000, with all its 113 significant digits: a tie, to even;
+      // a digit far past them tips it up, and just below it reads down.
+      {midpoint_113 + "e-38", from_bits(0x01000000)},
+      {midpoint_113 + std::string(40, '0') + "1e-38", from_bits(0x01000000)},
+      {midpoint_113.substr(0, midpoint_113.size() - 1) + "4" + std::string(40, '9') + "e-38",
+       from_bits(0x00ffffff)},
+      // 3.5 * 2^-149 less a little: the double-precision estimate rounds to
+      // pattern 4, one too high, and the exact search must step down to 3.
+      {"4.9045446251368597e-45", from_bits(3)},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    float value = 0;
-    ASSERT_TRUE(read_float(in, value)) << "input: " << c.input;
-    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input;
-    EXPECT_EQ(state_of(in), kEof) << "input: " << c.input;
+    for (const InputOf::Kind kind : kInputKinds) {
+      InputOf input(kind, c.input);
+      std::istream& in = input.stream();
+      float value = 0;
+      ASSERT_TRUE(read_float(in, value)) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(state_of(in), kAtEnd) << "input: " << c.input << " in " << input.name();
+    }
   }
 }
 
@@ -218,22 +271,27 @@ TEST(ReadFloat, ReadsLongRunsOfDigits) {
   struct {
     std::string input;
     float value;
-    State state;
+    StreamState state;
   } cases[] = {
-      {std::string(100000, '0') + "1.5", 1.5f, kEof},
-      {"0." + std::string(100000, '0') + "1e100040", FLT_MAX, kFailEof},
-      {"0." + std::string(100000, '0') + "15e100001", 1.5f, kEof},
-      {"1" + std::string(100000, '0') + "e-100000", 1.0f, kEof},
-      {"1" + std::string(100000, '9'), FLT_MAX, kFailEof},
-      {"1e" + std::string(100000, '0') + "7", 1e7f, kEof},
-      {"1e-" + std::string(100000, '9'), 0.0f, kEof},
+      {std::string(100000, '0') + "1.5", 1.5f, kAtEnd},
+      {"0." + std::string(100000, '0') + "1e100040", FLT_MAX, kFailedAtEnd},
+      {"0." + std::string(100000, '0') + "15e100001", 1.5f, kAtEnd},
+      {"1" + std::string(100000, '0') + "e-100000", 1.0f, kAtEnd},
+      {"1" + std::string(100000, '9'), FLT_MAX, kFailedAtEnd},
+      {"1e" + std::string(100000, '0') + "7", 1e7f, kAtEnd},
+      {"1e-" + std::string(100000, '9'), 0.0f, kAtEnd},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    float value = 0;
-    ASSERT_TRUE(read_float(in, value)) << "input length " << c.input.size();
-    EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input starts " << c.input.substr(0, 20);
-    EXPECT_EQ(state_of(in), c.state) << "input starts " << c.input.substr(0, 20);
+    for (const InputOf::Kind kind : kInputKinds) {
+      InputOf input(kind, c.input);
+      std::istream& in = input.stream();
+      float value = 0;
+      ASSERT_TRUE(read_float(in, value)) << "input length " << c.input.size();
+      EXPECT_EQ(bits_of(value), bits_of(c.value))
+          << "input starts " << c.input.substr(0, 20) << " in " << input.name();
+      EXPECT_EQ(state_of(in), c.state)
+          << "input starts " << c.input.substr(0, 20) << " in " << input.name();
+    }
   }
 }
 
@@ -258,12 +316,13 @@ TEST(ReadNumber, LeavesWhiteSpaceWhenSkipwsIsClear) {
   std::int32_t value = kUntouchedInt;
   ASSERT_TRUE(read_int32(in, value));
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(state_of(in), kFail);
+  EXPECT_EQ(state_of(in), kFailed);
   EXPECT_EQ(rest_of(in), " 5");
 }
 
-// Numbers and white space that span refills of the buffer, and a buffer
-// that keeps no get area, are read as from one string.
+// Numbers and white space that span refills of the buffer, and buffers that
+// keep no get area, are read as from one string, with the same characters
+// left unread.
 TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
   const std::string inputs[] = {
       "2\n1\n2\n",
@@ -282,32 +341,88 @@ TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
   };
   for (const std::string& input : inputs) {
     std::istringstream whole(input);
-    const std::string expected = reads_in_dialogue_order(whole);
+    const std::string expected = reads_and_rest(whole);
     for (const std::size_t piece : {0, 1, 2, 3, 7}) {
-      PiecewiseBuffer buffer(input, piece);
+      PiecewiseBuffer<std::streambuf> buffer(input, piece);
+      PiecewiseBuffer<InPlaceBuffer> own_buffer(input, piece);
       std::istream in(&buffer);
-      EXPECT_EQ(reads_in_dialogue_order(in), expected) << "input: " << input << " piece " << piece;
+      std::istream own(&own_buffer);
+      EXPECT_EQ(reads_and_rest(in), expected)
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece;
+      EXPECT_EQ(reads_and_rest(own), expected)
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece << ", own buffer";
     }
   }
 }
 
-// Runs of white space are skipped eight characters at a time where the
-// buffer holds them; one character of any value at any place in such a run
-// must end the skip just where a buffer that hands out one character at a
-// time ends it.
-TEST(ReadNumber, SkipsLongWhiteSpaceAsOneCharacterAtATime) {
-  const std::string white = " \t\n\v\f\r";
-  for (int byte = 0; byte < 256; ++byte) {
-    for (std::size_t place = 0; place < 17; ++place) {
-      std::string input;
-      for (std::size_t i = 0; i < 24; ++i) input += white[i % white.size()];
-      input[place] = static_cast<char>(byte);
-      input += "7 8 9";
-      std::istringstream whole(input);
-      PiecewiseBuffer buffer(input, 1);
+// Once a buffer has answered the end of input, a read asks it for nothing
+// more: a terminal answers the end once for each Ctrl-D and then reads on.
+// The input is cut at every kind of place a number can end early; after the
+// end the buffer would hand out more, which must never be read.
+TEST(ReadNumber, AsksForNothingAfterTheEndOfInput) {
+  const std::string cut_inputs[] = {
+      "",       " ",      "\n \t",   "7",         "-7",     "2\n-",           "2\n+",
+      "2\n.",   "2\n-.",  "2\n1.",   "2\n1.5",    "2\n12",  "2\n1e",          "2\n1E",
+      "2\n1e+", "2\n1e-", "2\n1e5",  "2\n1.5E-3", "2\n1\n", "2\n1\n-",        "2\n1\n1 ",
+      "2 1e",   "1e",     "2\n1 \t", "2\n\n",     "+",      "2\n1\n1\n2\n1e",
+  };
+  for (const std::string& input : cut_inputs) {
+    std::istringstream whole(input);
+    const std::string expected = reads_in_dialogue_order(whole);
+    for (const std::size_t piece : {0, 1, 3, 64}) {
+      PiecewiseBuffer<std::streambuf> buffer(input, piece, "5\n1\n");
+      PiecewiseBuffer<InPlaceBuffer> own_buffer(input, piece, "5\n1\n");
       std::istream in(&buffer);
-      EXPECT_EQ(reads_in_dialogue_order(whole), reads_in_dialogue_order(in))
-          << "byte " << byte << " at " << place;
+      std::istream own(&own_buffer);
+      EXPECT_EQ(reads_in_dialogue_order(in), expected)
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece;
+      EXPECT_FALSE(buffer.asked_after_end())
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece;
+      EXPECT_EQ(reads_in_dialogue_order(own), expected)
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece << ", own buffer";
+      EXPECT_FALSE(own_buffer.asked_after_end())
+          << "input: \"" << library_reference::escaped(input) << "\""
+          << " piece " << piece << ", own buffer";
+    }
+  }
+}
+
+// White space is skipped eight characters at a time where the program's own
+// buffer holds them. A run of 24 tabs is white space; one other character
+// anywhere in it (those next to the white space in the character set, the
+// high half, a NUL) is where the skip must stop, and a read that finds no
+// number there fails and leaves it.
+TEST(ReadNumber, SkipsWhiteSpaceInGroupsOnlyWhereEveryCharacterIsWhiteSpace) {
+  const std::string white = " \t\n\v\f\r";
+  const std::string tabs(24, '\t');
+  {
+    PiecewiseBuffer<InPlaceBuffer> buffer(tabs + "7 8", 100);
+    std::istream in(&buffer);
+    std::int32_t value = 0;
+    ASSERT_TRUE(read_int32(in, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(rest_of(in), " 8");
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (white.find(c) != std::string::npos || (c >= '0' && c <= '9') || c == '+' || c == '-') {
+      continue;
+    }
+    for (std::size_t place = 0; place < tabs.size(); ++place) {
+      std::string input = tabs + "7";
+      input[place] = c;
+      PiecewiseBuffer<InPlaceBuffer> buffer(input, input.size());
+      std::istream in(&buffer);
+      std::int32_t value = kUntouchedInt;
+      ASSERT_TRUE(read_int32(in, value)) << "byte " << byte << " at " << place;
+      EXPECT_EQ(value, 0) << "byte " << byte << " at " << place;
+      EXPECT_EQ(state_of(in), kFailed) << "byte " << byte << " at " << place;
+      EXPECT_EQ(rest_of(in), input.substr(place)) << "byte " << byte << " at " << place;
     }
   }
 }

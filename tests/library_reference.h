@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue_reads.h"
 #include "float_bits.h"
 #include "read_number.h"
 
@@ -90,18 +91,20 @@ std::string difference_in_dialogue_order(const std::string& input, OnLength on_l
   std::istringstream own(input);
   std::istringstream library(input);
   std::string difference;
-  for (int read = 0; difference.empty(); ++read) {
-    if (read % 3 == 1) {
-      float length;
-      if (!detail::read_both(read_float, untouched_float, own, library, read, length, difference))
-        break;
-      on_length(length);
-    } else {
-      std::int32_t code;
-      if (!detail::read_both(read_int32, kUntouchedInt, own, library, read, code, difference))
-        break;
-    }
-  }
+  for_each_read_in_dialogue_order(
+      [&](int index) {
+        std::int32_t code;
+        return detail::read_both(read_int32, kUntouchedInt, own, library, index, code,
+                                 difference) &&
+               difference.empty();
+      },
+      [&](int index) {
+        float length;
+        const bool stored = detail::read_both(read_float, untouched_float, own, library, index,
+                                              length, difference);
+        if (stored) on_length(length);
+        return stored && difference.empty();
+      });
   return difference;
 }
 

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "output_buffer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace length_converter {
+namespace {
+
+// Both ends of a pipe; closes what is still open.
+class Pipe {
+ public:
+#if defined(_WIN32)
+  Pipe() { EXPECT_EQ(_pipe(ends_, 65536, _O_BINARY), 0); }
+  static long read_from(int descriptor, char* chars, unsigned size) {
+    return _read(descriptor, chars, size);
+  }
+  static void close_descriptor(int descriptor) { _close(descriptor); }
+#else
+  Pipe() { EXPECT_EQ(pipe(ends_), 0); }
+  static long read_from(int descriptor, char* chars, unsigned size) {
+    return static_cast<long>(read(descriptor, chars, size));
+  }
+  static void close_descriptor(int descriptor) { close(descriptor); }
+#endif
+  ~Pipe() {
+    close_read_end();
+    if (ends_[1] >= 0) close_descriptor(ends_[1]);
+  }
+  int write_end() const { return ends_[1]; }
+  void close_read_end() {
+    if (ends_[0] >= 0) close_descriptor(ends_[0]);
+    ends_[0] = -1;
+  }
+  // What has arrived at the read end, read in one call.
+  std::string arrived() const {
+    char chars[65536];
+    const long got = read_from(ends_[0], chars, sizeof chars);
+    return got > 0 ? std::string(chars, static_cast<std::size_t>(got)) : "";
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+TEST(DescriptorOutputBuffer, HoldsWhatIsWrittenUntilAFlush) {
+  Pipe pipe;
+  DescriptorOutputBuffer buffer(pipe.write_end());
+  std::ostream out(&buffer);
+  out << "menu\n" << 12 << '\n';
+  out.flush();
+  // One write: a read of the pipe takes the whole flushed text at once.
+  EXPECT_EQ(pipe.arrived(), "menu\n12\n");
+  out << std::string(10000, 'x');  // more than the buffer holds
+  out.flush();
+  std::string arrived;
+  while (arrived.size() < 10000) {
+    const std::string piece = pipe.arrived();
+    if (piece.empty()) break;
+    arrived += piece;
+  }
+  EXPECT_EQ(arrived, std::string(10000, 'x'));
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(buffer.error(), 0);
+}
+
+TEST(DescriptorOutputBuffer, KeepsTheErrorOfTheFirstFailedWrite) {
+  DescriptorOutputBuffer buffer(-1);
+  std::ostream out(&buffer);
+  out << "menu\n";
+  EXPECT_TRUE(out.good());  // held, not yet written
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), EBADF);
+}
+
+#if !defined(_WIN32)
+// A reader that went away while SIGPIPE is ignored, as nohup and some
+// service managers leave it: each write fails with EPIPE.
+TEST(DescriptorOutputBuffer, FailsWhenTheReaderIsGone) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  Pipe pipe;
+  pipe.close_read_end();
+  DescriptorOutputBuffer buffer(pipe.write_end());
+  std::ostream out(&buffer);
+  out << "menu\n";
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), EPIPE);
+  sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(DescriptorOutputBuffer, FailsOnAFullDevice) {
+  const int full = open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  DescriptorOutputBuffer buffer(full);
+  std::ostream out(&buffer);
+  out << std::string(5000, 'x');  // past the buffer: written before the flush
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), ENOSPC);
+  close(full);
+}
+
+TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
+  Pipe pipe;
+  const int flags = fcntl(pipe.write_end(), F_GETFL);
+  ASSERT_EQ(fcntl(pipe.write_end(), F_SETFL, flags | O_NONBLOCK), 0);
+  DescriptorOutputBuffer buffer(pipe.write_end());
+  std::ostream out(&buffer);
+  // More than the pipe holds (64 KiB on Linux), drained by a second thread
+  // once the writer waits.
+  const std::string text(300000, 'y');
+  std::string arrived;
+  std::thread reader([&] {
+    while (arrived.size() < text.size()) {
+      const std::string piece = pipe.arrived();
+      if (piece.empty()) break;
+      arrived += piece;
+    }
+  });
+  out << text;
+  out.flush();
+  reader.join();
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(buffer.error(), 0);
+  EXPECT_EQ(arrived.size(), text.size());
+}
+#endif
+
+TEST(ReportWriteError, NamesTheProgramAndTheSystemsMessage) {
+  std::ostringstream err;
+  report_write_error(err, ENOSPC);
+  EXPECT_EQ(err.str(), "length-converter: write error: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace length_converter
