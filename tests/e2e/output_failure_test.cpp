@@ -77,27 +77,33 @@ Ending run_program(Output output, bool ignore_sigpipe) {
     }
     close(fd);
   });
+  // Standard error ends when the program does, or at the deadline.
   Ending ending;
+  bool timed_out = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd ready{errors[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      timed_out = true;
+      break;
+    }
     char chunk[256];
     const ssize_t got = read(errors[0], chunk, sizeof chunk);
     if (got <= 0) break;
     ending.errors.append(chunk, static_cast<std::size_t>(got));
   }
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid) {
+  if (timed_out) {
     kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
     ending.errors += "(did not end)";
-  } else if (WIFEXITED(status)) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!timed_out && WIFEXITED(status)) {
     ending.exited = true;
     ending.value = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
+  } else if (!timed_out && WIFSIGNALED(status)) {
     ending.value = WTERMSIG(status);
   }
   feeder.join();
