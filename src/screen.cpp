@@ -4,10 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #if !defined(_WIN32)
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace length_converter {
@@ -15,58 +21,110 @@ namespace {
 
 constexpr const char* kClearCommand = "cls";
 
+#if !defined(_WIN32)
+// Runs the file at `path` as the command "cls", with the program's
+// environment, and waits for it. Not through system(), whose shell would
+// search PATH again by rules of its own (with PATH unset, dash's list holds
+// /usr/local/bin, bash's ends in the working directory) and would parse a
+// path. While it waits the program ignores SIGINT and SIGQUIT and blocks
+// SIGCHLD, and the command gets them as the program had them, as system()
+// does: a Ctrl-C during the clear ends the command only.
+void run_command(const std::string& path) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction saved_interrupt {};
+  struct sigaction saved_quit {};
+  sigaction(SIGINT, &ignore, &saved_interrupt);
+  sigaction(SIGQUIT, &ignore, &saved_quit);
+  sigset_t child_signal;
+  sigset_t saved_mask;
+  sigemptyset(&child_signal);
+  sigaddset(&child_signal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (saved_interrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+  if (saved_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &saved_mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::string name = kClearCommand;
+  char* const argv[] = {name.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ) == 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawnattr_destroy(&attributes);
+
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  sigaction(SIGINT, &saved_interrupt, nullptr);
+  sigaction(SIGQUIT, &saved_quit, nullptr);
+}
+#endif
+
 }  // namespace
 
-ClearMethod choose_clear_method(const char* path, const char* term, bool output_is_terminal) {
+ClearChoice choose_clear(const char* path, const char* term, bool output_is_terminal) {
 #if defined(_WIN32)
   (void)path;
   (void)term;
   (void)output_is_terminal;
-  return ClearMethod::kCommand;
+  return {ClearMethod::kCommand, kClearCommand};
 #else
-  // With PATH unset the shell searches its own default list, which has no
-  // empty entry: a "cls" in the working directory is never run.
+  // With PATH unset the default list is searched; it has no empty entry, so
+  // a "cls" in the working directory is never run.
   const std::string search_path = path != nullptr ? std::string(path) : default_search_path();
-  if (executable_on_path(kClearCommand, search_path)) return ClearMethod::kCommand;
-  if (!output_is_terminal) return ClearMethod::kNone;
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return ClearMethod::kNone;
-  return ClearMethod::kAnsiSequence;
+  if (auto command = find_executable(kClearCommand, search_path)) {
+    return {ClearMethod::kCommand, std::move(*command)};
+  }
+  if (!output_is_terminal) return {};
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return {};
+  return {ClearMethod::kAnsiSequence, ""};
 #endif
 }
 
 #if !defined(_WIN32)
 std::string default_search_path() {
-  std::string search_path(confstr(_CS_PATH, nullptr, 0), '\0');
-  if (search_path.empty()) return search_path;
+  const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+  if (size == 0) return "";
+  std::string search_path(size, '\0');
   confstr(_CS_PATH, search_path.data(), search_path.size());
   search_path.pop_back();  // the terminating null character
   return search_path;
 }
 
-bool executable_on_path(std::string_view name, std::string_view search_path) {
+std::optional<std::string> find_executable(std::string_view name, std::string_view search_path) {
   for (;;) {
     const std::size_t colon = search_path.find(':');
-    std::string directory(search_path.substr(0, colon));
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(name);
+    const std::string_view directory = search_path.substr(0, colon);
+    std::string candidate = directory.empty() ? "." : std::string(directory);
+    candidate.append("/").append(name);
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
-      return true;
+      return candidate;
     }
-    if (colon == std::string_view::npos) return false;
+    if (colon == std::string_view::npos) return std::nullopt;
     search_path.remove_prefix(colon + 1);
   }
 }
 #endif
 
-void clear_screen_with(ClearMethod method, std::ostream& out) {
-  switch (method) {
+void clear_screen_with(const ClearChoice& choice, std::ostream& out) {
+  switch (choice.method) {
     case ClearMethod::kCommand: {
       out.flush();
+#if defined(_WIN32)
       // The status is of no use: a failed clear leaves the screen as it is.
-      // Held rather than cast to void, which does not quiet the
-      // warn_unused_result that glibc gives system() in fortified builds.
-      [[maybe_unused]] const int status = std::system(kClearCommand);
+      [[maybe_unused]] const int status = std::system(choice.command.c_str());
+#else
+      run_command(choice.command);
+#endif
       break;
     }
     case ClearMethod::kAnsiSequence:
@@ -80,12 +138,12 @@ void clear_screen_with(ClearMethod method, std::ostream& out) {
 
 void clear_screen(std::ostream& out) {
 #if defined(_WIN32)
-  static const ClearMethod method = choose_clear_method(nullptr, nullptr, true);
+  static const ClearChoice choice = choose_clear(nullptr, nullptr, true);
 #else
-  static const ClearMethod method =
-      choose_clear_method(std::getenv("PATH"), std::getenv("TERM"), isatty(STDOUT_FILENO) != 0);
+  static const ClearChoice choice =
+      choose_clear(std::getenv("PATH"), std::getenv("TERM"), isatty(STDOUT_FILENO) != 0);
 #endif
-  clear_screen_with(method, out);
+  clear_screen_with(choice, out);
 }
 
 }  // namespace length_converter

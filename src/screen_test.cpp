@@ -11,9 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 #endif
 
 namespace length_converter {
@@ -51,7 +55,7 @@ TEST(ClearScreenWith, WritesTheAnsiClearOfAnXtermAndFlushes) {
   FlushCounter buffer;
   std::ostream out(&buffer);
   out << "menu";
-  clear_screen_with(ClearMethod::kAnsiSequence, out);
+  clear_screen_with({ClearMethod::kAnsiSequence, ""}, out);
   // Cursor home, erase the display, erase the scrollback, in this order.
   EXPECT_EQ(buffer.str(), "menu\x1b[H\x1b[2J\x1b[3J");
   EXPECT_EQ(buffer.flushes, 1);
@@ -60,7 +64,7 @@ TEST(ClearScreenWith, WritesTheAnsiClearOfAnXtermAndFlushes) {
 TEST(ClearScreenWith, WritesNothingWithoutAMethod) {
   FlushCounter buffer;
   std::ostream out(&buffer);
-  clear_screen_with(ClearMethod::kNone, out);
+  clear_screen_with({ClearMethod::kNone, ""}, out);
   EXPECT_EQ(buffer.str(), "");
   EXPECT_EQ(buffer.flushes, 0);
 }
@@ -94,18 +98,18 @@ TEST_F(ExecutableOnPath, FindsOnlyExecutableFiles) {
   struct {
     std::string name;
     std::string search_path;
-    bool found;
+    std::optional<std::string> found;
   } cases[] = {
-      {"cls", directory_, true},
-      {"cls", "/nonexistent:" + directory_ + ":/also-missing", true},
-      {"cls", "/nonexistent", false},
-      {"cls", "", false},
-      {"plain", directory_, false},   // not executable
-      {"folder", directory_, false},  // not a file
-      {"missing", directory_, false},
+      {"cls", directory_, directory_ + "/cls"},
+      {"cls", "/nonexistent:" + directory_ + ":/also-missing", directory_ + "/cls"},
+      {"cls", "/nonexistent", std::nullopt},
+      {"cls", "", std::nullopt},
+      {"plain", directory_, std::nullopt},   // not executable
+      {"folder", directory_, std::nullopt},  // not a file
+      {"missing", directory_, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(executable_on_path(c.name, c.search_path), c.found)
+    EXPECT_EQ(find_executable(c.name, c.search_path), c.found)
         << c.name << " on \"" << c.search_path << "\"";
   }
 }
@@ -114,10 +118,91 @@ TEST_F(ExecutableOnPath, TakesAnEmptyEntryAsTheCurrentDirectory) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(directory_.c_str()), 0);
-  EXPECT_TRUE(executable_on_path("cls", "/nonexistent:"));
-  EXPECT_TRUE(executable_on_path("cls", ":/nonexistent"));
-  EXPECT_FALSE(executable_on_path("cls", "/nonexistent"));
+  EXPECT_EQ(find_executable("cls", "/nonexistent:"), "./cls");
+  EXPECT_EQ(find_executable("cls", ":/nonexistent"), "./cls");
+  EXPECT_EQ(find_executable("cls", "/nonexistent"), std::nullopt);
   ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST(DefaultSearchPath, ListsAbsoluteDirectoriesOnly) {
+  const std::string search_path = default_search_path();
+  ASSERT_FALSE(search_path.empty());
+  EXPECT_EQ(search_path.find('\0'), std::string::npos);
+  for (std::size_t start = 0; start <= search_path.size();) {
+    const std::size_t end = std::min(search_path.find(':', start), search_path.size());
+    const std::string entry = search_path.substr(start, end - start);
+    EXPECT_TRUE(!entry.empty() && entry[0] == '/')
+        << "entry \"" << entry << "\" of " << search_path;
+    start = end + 1;
+  }
+}
+
+// A cls command writes where it was run from into a file of the test's own.
+class ClearCommand : public ExecutableOnPath {
+ protected:
+  // Makes the directory `name` in the test's directory with a cls that
+  // records that name; returns the directory.
+  std::string add_cls_in(const std::string& name) {
+    const std::string folder = directory_ + "/" + name;
+    if (mkdir(folder.c_str(), 0755) != 0) ADD_FAILURE() << "mkdir " << folder;
+    std::ofstream(folder + "/cls")
+        << "#!/bin/sh\nprintf '%s\\n' '" << name << "' >>'" << record_file() << "'\n";
+    if (chmod((folder + "/cls").c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << folder;
+    made_.push_back(folder);
+    return folder;
+  }
+  std::string record_file() const { return directory_ + "/record"; }
+  std::string record() const {
+    std::ifstream file(record_file());
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  void TearDown() override {
+    for (const std::string& folder : made_) {
+      std::remove((folder + "/cls").c_str());
+      rmdir(folder.c_str());
+    }
+    std::remove(record_file().c_str());
+    ExecutableOnPath::TearDown();
+  }
+
+ private:
+  std::vector<std::string> made_;
+};
+
+// The file found is the file run: by its path, with no shell to search PATH
+// again or to read the path as shell syntax.
+TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(directory_.c_str()), 0);
+  for (const std::string name : {"with space", "semi;colon", "$(touch substituted)", "`touch q`"}) {
+    const std::string folder = add_cls_in(name);
+    const ClearChoice choice = choose_clear(folder.c_str(), "xterm", false);
+    ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
+    EXPECT_EQ(choice.command, folder + "/cls");
+    std::ostringstream out;
+    clear_screen_with(choice, out);
+    EXPECT_EQ(record(), name + "\n");
+    std::remove(record_file().c_str());
+  }
+  EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
+  EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+// A shell would search PATH as it finds it when the clear runs; the file
+// chosen runs even when PATH now leads to another.
+TEST_F(ClearCommand, RunsTheChosenFileWhateverPathHoldsWhenItRuns) {
+  const std::string chosen = add_cls_in("chosen");
+  const std::string other = add_cls_in("other");
+  const char* const saved = std::getenv("PATH");
+  const std::string saved_path = saved != nullptr ? saved : "";
+  const ClearChoice choice = choose_clear(chosen.c_str(), "xterm", false);
+  ASSERT_EQ(setenv("PATH", other.c_str(), 1), 0);
+  std::ostringstream out;
+  clear_screen_with(choice, out);
+  if (saved != nullptr) setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_EQ(record(), "chosen\n");
 }
 
 using ChooseClearMethod = ExecutableOnPath;
@@ -143,7 +228,7 @@ TEST_F(ChooseClearMethod, PrefersTheCommandThenTheAnsiSequenceOnATerminal) {
       {without_cls, nullptr, false, ClearMethod::kNone},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(choose_clear_method(c.path, c.term, c.terminal), c.method)
+    EXPECT_EQ(choose_clear(c.path, c.term, c.terminal).method, c.method)
         << "PATH " << c.path << ", TERM " << (c.term ? c.term : "(unset)")
         << (c.terminal ? ", a terminal" : ", not a terminal");
   }
@@ -157,16 +242,16 @@ TEST_F(ChooseClearMethod, WithPathUnsetIgnoresTheWorkingDirectory) {
   EXPECT_NE(search_path.front(), ':') << search_path;
   EXPECT_NE(search_path.back(), ':') << search_path;
   EXPECT_EQ(search_path.find("::"), std::string::npos) << search_path;
-  if (executable_on_path("cls", search_path)) {
+  if (find_executable("cls", search_path)) {
     GTEST_SKIP() << "a cls command is installed on the default list " << search_path;
   }
 
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(directory_.c_str()), 0);
-  EXPECT_EQ(choose_clear_method(nullptr, "xterm", true), ClearMethod::kAnsiSequence);
+  EXPECT_EQ(choose_clear(nullptr, "xterm", true).method, ClearMethod::kAnsiSequence);
   // An empty PATH does stand for the working directory.
-  EXPECT_EQ(choose_clear_method("", "xterm", true), ClearMethod::kCommand);
+  EXPECT_EQ(choose_clear("", "xterm", true).command, "./cls");
   ASSERT_EQ(chdir(previous), 0);
 }
 #endif
