@@ -49,7 +49,8 @@ const char* skip_white_space_groups(const char* next, const char* end) {
   return next;
 }
 
-// For readers that have no faster way over the characters than testing each.
+// The skip for take_while where nothing is faster than testing each
+// character: it passes over none, so that `accept` sees them all.
 const char* skip_nothing(const char* next, const char* /*end*/) { return next; }
 
 // Where a read takes its characters from. Both kinds offer the same calls:
@@ -64,8 +65,9 @@ const char* skip_nothing(const char* next, const char* /*end*/) { return next; }
 //                     skip(next, end), given characters still in memory, may
 //                     return a later position, passing over characters that
 //                     accept would take without calling it.
-// Neither asks its buffer for a character again once the buffer has
-// answered kEof: a read that met the end of input returns kEof at once.
+// The readers below never call a source again once it has returned kEof:
+// a buffer may answer the end of input only once (a terminal after Ctrl-D)
+// and hand out what is typed next when asked again.
 
 // Any stream buffer, one buffer call for each character; skip is not used.
 class BufferSource {
