@@ -8,12 +8,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #if defined(_WIN32)
 #include <io.h>
 #else
 #include <signal.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace length_converter {
@@ -46,9 +47,10 @@ class Pipe {
   }
   // What has arrived at the read end, read in one call.
   std::string arrived() const {
-    char chars[65536];
-    const long got = read_from(ends_[0], chars, sizeof chars);
-    return got > 0 ? std::string(chars, static_cast<std::size_t>(got)) : "";
+    std::string chars(65536, '\0');
+    const long got = read_from(ends_[0], chars.data(), static_cast<unsigned>(chars.size()));
+    chars.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return chars;
   }
 
  private:
