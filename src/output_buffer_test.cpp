@@ -88,14 +88,15 @@ TEST(DescriptorOutputBuffer, KeepsTheErrorOfTheFirstFailedWrite) {
   EXPECT_EQ(buffer.error(), EBADF);
 }
 
-#if !defined(_WIN32)
 // A reader that went away while SIGPIPE is ignored, as nohup and some
-// service managers leave it: each write fails with EPIPE.
+// service managers leave it (Windows has no SIGPIPE): each write fails.
 TEST(DescriptorOutputBuffer, FailsWhenTheReaderIsGone) {
-  struct sigaction ignore {
-  }, previous{};
+#if !defined(_WIN32)
+  struct sigaction ignore {};
+  struct sigaction previous {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
+#endif
   Pipe pipe;
   pipe.close_read_end();
   DescriptorOutputBuffer buffer(pipe.write_end());
@@ -103,10 +104,16 @@ TEST(DescriptorOutputBuffer, FailsWhenTheReaderIsGone) {
   out << "menu\n";
   out.flush();
   EXPECT_TRUE(out.bad());
+#if defined(_WIN32)
+  // The runtime's errno for it varies (Wine's msvcrt gives EINVAL).
+  EXPECT_NE(buffer.error(), 0);
+#else
   EXPECT_EQ(buffer.error(), EPIPE);
   sigaction(SIGPIPE, &previous, nullptr);
+#endif
 }
 
+#if !defined(_WIN32)
 TEST(DescriptorOutputBuffer, FailsOnAFullDevice) {
   const int full = open("/dev/full", O_WRONLY);
   if (full < 0) GTEST_SKIP() << "no /dev/full";
