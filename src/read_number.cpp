@@ -13,6 +13,7 @@
 #include "float_bits.h"
 #include "input_buffer.h"
 #include "single_precision.h"
+#include "white_space.h"
 
 namespace length_converter {
 namespace {
@@ -20,34 +21,6 @@ namespace {
 constexpr int kEof = std::char_traits<char>::eof();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-// The white space a read skips: space, tab, line feed, vertical tab, form
-// feed and carriage return, as the classic locale has it. The stream's own
-// locale is not asked: looking up its facet would cost more than a short read.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Skips whole groups of eight characters that are all white space, testing
-// each group at once; returns where the first group with another character,
-// or the last few characters, begin. A long run of white space costs a
-// fraction of testing it character by character.
-const char* skip_white_space_groups(const char* next, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = kOnes * 0x80;
-  while (end - next >= 8) {
-    std::uint64_t group;
-    std::memcpy(&group, next, sizeof group);
-    // With every high bit clear, adding to each byte carries into no other.
-    if ((group & kHighBits) != 0) break;
-    const std::uint64_t from_tab = group + kOnes * (0x80 - '\t');
-    const std::uint64_t past_return = group + kOnes * (0x80 - '\r' - 1);
-    const std::uint64_t not_space = (group ^ (kOnes * ' ')) + kOnes * 0x7f;
-    // A byte's high bit: from tab to carriage return, or a space.
-    const std::uint64_t white = (from_tab & ~past_return) | ~not_space;
-    if ((white & kHighBits) != kHighBits) break;
-    next += 8;
-  }
-  return next;
-}
 
 // The skip for take_while where nothing is faster than testing each
 // character: it passes over none, so that `accept` sees them all.

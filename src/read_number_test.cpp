@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <iterator>
+#include <locale>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -318,6 +320,40 @@ TEST(ReadNumber, LeavesWhiteSpaceWhenSkipwsIsClear) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(state_of(in), kFailed);
   EXPECT_EQ(rest_of(in), " 5");
+}
+
+// A classification of characters in which 'x' is white space and the space
+// character is not.
+class OddWhiteSpace : public std::ctype<char> {
+ public:
+  OddWhiteSpace() : std::ctype<char>(table()) {}
+
+ private:
+  static const mask* table() {
+    static mask odd[table_size];
+    std::copy(classic_table(), classic_table() + table_size, odd);
+    odd[static_cast<unsigned char>('x')] |= space;
+    odd[static_cast<unsigned char>(' ')] &= static_cast<mask>(~space);
+    return odd;
+  }
+};
+
+TEST(ReadNumber, SkipsTheSameWhiteSpaceWhateverTheStreamsLocale) {
+  for (const InputOf::Kind kind : kInputKinds) {
+    InputOf input(kind, "x5 7");
+    std::istream& in = input.stream();
+    in.imbue(std::locale(in.getloc(), new OddWhiteSpace));
+    std::int32_t value = kUntouchedInt;
+    ASSERT_TRUE(read_int32(in, value)) << input.name();
+    EXPECT_EQ(value, 0) << input.name();
+    EXPECT_EQ(state_of(in), kFailed) << input.name();
+    in.clear();
+    in.ignore();
+    float length = kUntouchedFloat;
+    ASSERT_TRUE(read_float(in, length)) << input.name();
+    ASSERT_TRUE(read_float(in, length)) << input.name();
+    EXPECT_EQ(length, 7.0f) << input.name();
+  }
 }
 
 // Numbers and white space that span refills of the buffer, and buffers that
