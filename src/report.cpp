@@ -67,12 +67,12 @@ constexpr ReportLayout kLayouts[] = {
      0.001},
 };
 
-// Each entry sits at the index of its unit, and the last unit has one.
+// Each entry sits at the index of its unit, and every unit has one.
 constexpr bool layouts_follow_units() {
   for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
     if (kLayouts[i].unit != static_cast<Unit>(i)) return false;
   }
-  return std::size(kLayouts) == static_cast<std::size_t>(Unit::kMillimetres) + 1;
+  return std::size(kLayouts) == kUnitCount;
 }
 static_assert(layouts_follow_units(), "kLayouts must hold one entry per Unit, in its order");
 
@@ -94,12 +94,12 @@ constexpr std::size_t longest_report() {
 }
 
 // Whether a kilometre value is written rather than the too-small message.
-// Compared in extended precision, as the value is held; the float widens
-// exactly, so the comparison is exact.
+// Compared in double: the float widens to double exactly, and the threshold
+// is a double (the one nearest 0.0001 or 0.001), so the comparison is exact
+// and a wider type would decide every value alike.
 bool shows_kilometres(const ReportLayout& layout, float kilometres) {
   const std::optional<double>& threshold = layout.too_small_below;
-  return !threshold ||
-         !(static_cast<long double>(kilometres) < static_cast<long double>(*threshold));
+  return !threshold || !(static_cast<double>(kilometres) < *threshold);
 }
 
 // The whole report, composed before it is written: one stream insertion per
@@ -144,16 +144,8 @@ class ReportText {
 }  // namespace
 
 Unit unit_from_code(std::int32_t code) {
-  switch (code) {
-    case 2:
-      return Unit::kMetres;
-    case 3:
-      return Unit::kCentimetres;
-    case 4:
-      return Unit::kMillimetres;
-    default:
-      return Unit::kKilometres;
-  }
+  if (code < 1 || code > static_cast<std::int32_t>(kUnitCount)) return Unit::kKilometres;
+  return static_cast<Unit>(code - 1);
 }
 
 bool kilometres_shown(Unit unit, float kilometres) {
