@@ -12,6 +12,10 @@
 #include "screen_texts.h"
 
 namespace length_converter {
+
+// Shows a unit in GoogleTest's messages by its place in Unit.
+void PrintTo(Unit unit, std::ostream* out) { *out << "Unit " << static_cast<int>(unit); }
+
 namespace {
 
 std::string report_for(Unit unit, float source, ExponentWidth width = ExponentWidth::kThree) {
@@ -114,6 +118,13 @@ TEST(Report, ChoosesTheUnitOfAMenuCode) {
       {7, Unit::kKilometres},  {-2, Unit::kKilometres}, {INT32_MAX, Unit::kKilometres},
   };
   for (const auto& c : cases) EXPECT_EQ(unit_from_code(c.code), c.unit) << "code: " << c.code;
+}
+
+TEST(Report, ListsEveryUnitOnceInTheOrderOfItsMenuCode) {
+  const auto units = every_unit();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    EXPECT_EQ(units[i], unit_from_code(static_cast<std::int32_t>(i + 1))) << "place " << i;
+  }
 }
 
 }  // namespace

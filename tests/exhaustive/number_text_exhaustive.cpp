@@ -119,6 +119,16 @@ std::vector<KilometreRule> kilometre_rules() {
   return rules;
 }
 
+// The report of an expected threshold whose unit the program does not list
+// (so that no rule checks it), or nullptr.
+const char* unlisted_report(const std::vector<KilometreRule>& rules) {
+  for (const ExpectedThreshold& expected : kExpectedThresholds) {
+    const auto listed = [&](const KilometreRule& rule) { return rule.unit == expected.unit; };
+    if (std::none_of(rules.begin(), rules.end(), listed)) return expected.report;
+  }
+  return nullptr;
+}
+
 bool expected_shown(const KilometreRule& rule, std::uint32_t bits) {
   if (!rule.first_shown_bits) return true;
   return (bits >> 31) == 0 && bits >= *rule.first_shown_bits;
@@ -244,6 +254,10 @@ int main(int argc, char** argv) {
   }
   const std::uint64_t index_count = (kPatternCount + options->stride - 1) / options->stride;
   const std::vector<KilometreRule> rules = kilometre_rules();
+  if (const char* report = unlisted_report(rules)) {
+    std::fprintf(stderr, "the program lists no unit for the %s\n", report);
+    return 1;
+  }
   Results results;
   std::atomic<std::uint64_t> next_index{0};
   std::atomic<std::uint64_t> indices_done{0};
