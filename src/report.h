@@ -37,7 +37,7 @@ Unit unit_from_code(std::int32_t code);
 bool kilometres_shown(Unit unit, float kilometres);
 
 // Writes the report for `source` given in `unit`: a header, then the length
-// in the other three units, each a single single-precision operation on
+// in every other unit, each a single single-precision operation on
 // `source`. In the centimetre and millimetre reports a kilometre value below
 // the unit's threshold is replaced by a fixed message. Cannot fail.
 void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width);
