@@ -32,7 +32,7 @@ cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >
 cmake --build "$build" >/dev/null
 program="$build/length-converter"
 cc -O2 -I "$here/../tests" -o "$work/reference" "$here/reference.c"
-cc -O2 -o "$work/floor" "$here/floor.c"
+cc -O2 -I "$here/../tests" -o "$work/floor" "$here/floor.c"
 names=(program reference)
 [[ -n "$baseline" ]] && names+=(baseline)
 # command_of NAME: the command line of a timed program in $cmd.
