@@ -13,8 +13,9 @@
 namespace length_converter {
 
 // The units in the order of their menu codes; the report table follows it.
-// kCount stays last and is no unit: it counts the units before it, so that a
-// unit without its row in the report table does not compile.
+// kCount stays last and is no unit (the functions below must not be given
+// it): it counts the units before it, so that a unit without its row in the
+// report table does not compile.
 enum class Unit { kKilometres, kMetres, kCentimetres, kMillimetres, kCount };
 
 // How many units there are.
