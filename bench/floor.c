@@ -9,17 +9,17 @@
  * passes. It is cut into the texts of the writes the program makes: before
  * every "====" rule line (which opens the unit menu and the value prompt) and
  * after every "podaj liczbe" line (the value prompt, flushed before the value
- * is read); PASSES * 3 of them are written in turn, one write call each. */
+ * is read), as tests/screen_texts.h writes them; PASSES * 3 of them are
+ * written in turn, one write call each. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-enum { kMaxTexts = 256, kCycleCapacity = 1 << 16 };
+#include "screen_texts.h"
 
-static const char equals_rule[] = "============================\n";
-static const char value_prompt[] = "podaj liczbe\n";
+enum { kMaxTexts = 256, kCycleCapacity = 1 << 16 };
 
 static int is_line(const char* line, size_t length, const char* text) {
   return length == strlen(text) && memcmp(line, text, length) == 0;
@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     const char* const newline = memchr(line, '\n', (size_t)(end - line));
     const char* const next = newline != NULL ? newline + 1 : end;
     const size_t length = (size_t)(next - line);
-    if (line > start && is_line(line, length, equals_rule)) {
+    if (line > start && is_line(line, length, TEXT_EQUALS_RULE)) {
       text_start[texts] = start;
       text_length[texts++] = (size_t)(line - start);
       start = line;
     }
-    if (is_line(line, length, value_prompt)) {
+    if (is_line(line, length, TEXT_VALUE_TITLE)) {
       text_start[texts] = start;
       text_length[texts++] = (size_t)(next - start);
       start = next;

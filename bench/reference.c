@@ -1,11 +1,11 @@
 /* SPDX-License-Identifier: MIT */
 /* The same dialogue as a minimal C program with stdio, for comparison: the
  * same texts written one by one, one fflush before each read, scanf reads
- * and printf("%g") numbers. No screen clears. */
+ * and printf("%g") numbers. No screen clears. The texts are the tests' own
+ * (tests/screen_texts.h, on the include path). */
 #include <stdio.h>
 
-static const char equals_rule[] = "============================\n";
-static const char hyphen_rule[] = "-----------------------------\n";
+#include "screen_texts.h"
 
 struct conversion {
   const char* label;
@@ -20,10 +20,18 @@ struct report {
 };
 
 static const struct report reports[] = {
-    {"Jednostki\n ", {{"metry:", 0, 1000.0f}, {"centymetry:", 0, 100000.0f}, {"milimetry:", 0, 1e6f}}, 0},
-    {"Jednostki \n", {{"kilometry:", 1, 1000.0f}, {"centymetry:", 0, 100.0f}, {"milimetry:", 0, 1000.0f}}, 0},
-    {"Jednostki \n", {{"metry:", 1, 100.0f}, {"milimetry:", 0, 10.0f}, {"kilometry:", 1, 100000.0f}}, 0.0001},
-    {"Jednostki \n", {{"centymetry:", 1, 10.0f}, {"metry:", 1, 1000.0f}, {"kilometry:", 1, 1e6f}}, 0.001},
+    {TEXT_KILOMETRE_HEADER,
+     {{TEXT_LABEL_METRES, 0, 1000.0f}, {TEXT_LABEL_CENTIMETRES, 0, 100000.0f}, {TEXT_LABEL_MILLIMETRES, 0, 1e6f}},
+     0},
+    {TEXT_HEADER,
+     {{TEXT_LABEL_KILOMETRES, 1, 1000.0f}, {TEXT_LABEL_CENTIMETRES, 0, 100.0f}, {TEXT_LABEL_MILLIMETRES, 0, 1000.0f}},
+     0},
+    {TEXT_HEADER,
+     {{TEXT_LABEL_METRES, 1, 100.0f}, {TEXT_LABEL_MILLIMETRES, 0, 10.0f}, {TEXT_LABEL_KILOMETRES, 1, 100000.0f}},
+     0.0001},
+    {TEXT_HEADER,
+     {{TEXT_LABEL_CENTIMETRES, 1, 10.0f}, {TEXT_LABEL_METRES, 1, 1000.0f}, {TEXT_LABEL_KILOMETRES, 1, 1e6f}},
+     0.001},
 };
 
 static float apply(const struct conversion* c, float v) { return c->divides ? v / c->factor : v * c->factor; }
@@ -32,25 +40,25 @@ static void line(const char* label, float value) { printf("%s%g\n", label, (doub
 
 int main(void) {
   for (;;) {
-    printf("%s", equals_rule);
-    printf("Wybierz jednostke\n");
-    printf("%s", hyphen_rule);
-    printf(" 1  - kilometry\n");
-    printf(" 2  - metry\n");
-    printf(" 3  - centymetry\n");
-    printf(" 4  - milimetry\n");
-    printf("%s", hyphen_rule);
+    printf("%s", TEXT_EQUALS_RULE);
+    printf("%s", TEXT_MENU_TITLE);
+    printf("%s", TEXT_HYPHEN_RULE);
+    printf("%s", TEXT_MENU_KILOMETRES);
+    printf("%s", TEXT_MENU_METRES);
+    printf("%s", TEXT_MENU_CENTIMETRES);
+    printf("%s", TEXT_MENU_MILLIMETRES);
+    printf("%s", TEXT_HYPHEN_RULE);
     fflush(stdout);
     int code;
     if (scanf("%d", &code) != 1) return 0;
     const struct report* r = &reports[code >= 2 && code <= 4 ? code - 1 : 0];
 
-    printf("%s", equals_rule);
-    printf("podaj liczbe\n");
+    printf("%s", TEXT_EQUALS_RULE);
+    printf("%s", TEXT_VALUE_TITLE);
     fflush(stdout);
     float v;
     if (scanf("%f", &v) != 1) return 0;
-    printf("%s", hyphen_rule);
+    printf("%s", TEXT_HYPHEN_RULE);
     printf("%s", r->header);
     printf("\n");
     line(r->lines[0].label, apply(&r->lines[0], v));
@@ -59,13 +67,13 @@ int main(void) {
     printf("\n");
     float last = apply(&r->lines[2], v);
     if (r->kilometre_threshold > 0 && (long double)last < (long double)r->kilometre_threshold)
-      printf("Kilometry: Za malo aby wyswietlic\n");
+      printf("%s", TEXT_TOO_SMALL);
     else
       line(r->lines[2].label, last);
 
-    printf("%s", hyphen_rule);
-    printf("1 - ide dalej\n");
-    printf("2 - koniec\n");
+    printf("%s", TEXT_HYPHEN_RULE);
+    printf("%s", TEXT_ANSWER_GO_ON);
+    printf("%s", TEXT_ANSWER_END);
     fflush(stdout);
     int answer;
     if (scanf("%d", &answer) != 1 || answer != 1) return 0;

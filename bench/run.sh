@@ -31,8 +31,8 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" >/dev/null
 program="$build/length-converter"
-cc -O2 -o "$work/reference" "$here/reference.c"
-cc -O2 -o "$work/floor" "$here/floor.c"
+cc -O2 -I "$here/../tests" -o "$work/reference" "$here/reference.c"
+cc -O2 -I "$here/../tests" -o "$work/floor" "$here/floor.c"
 names=(program reference)
 [[ -n "$baseline" ]] && names+=(baseline)
 # command_of NAME: the command line of a timed program in $cmd.
@@ -60,6 +60,12 @@ dialogue_input 8 | PATH="$work/empty-path" "$program" >"$work/cycle.out"
 if ! cmp -s <(PATH="$work/empty-path" "$program" <"$work/dialogue.in") \
   <("$work/floor" "$passes" "$work/cycle.out" <"$work/dialogue.in"); then
   echo "the floor does not write what the program writes" >&2
+  exit 1
+fi
+# The C reference writes the same dialogue, with printf's two exponent digits.
+if ! cmp -s <(dialogue_input 8 | "$work/reference") \
+  <(dialogue_input 8 | PATH="$work/empty-path" PRINTF_EXPONENT_DIGITS=2 "$program"); then
+  echo "the C reference does not write what the program writes" >&2
   exit 1
 fi
 

@@ -28,8 +28,7 @@ using length_converter::ExponentWidth;
 using length_converter::Unit;
 
 void write_every_report(float value) {
-  for (const Unit unit :
-       {Unit::kKilometres, Unit::kMetres, Unit::kCentimetres, Unit::kMillimetres}) {
+  for (const Unit unit : length_converter::every_unit()) {
     for (const ExponentWidth width : {ExponentWidth::kThree, ExponentWidth::kTwo}) {
       std::ostringstream out;
       length_converter::write_report(out, unit, value, width);

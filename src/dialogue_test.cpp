@@ -8,18 +8,16 @@
 #include <string>
 
 #include "report.h"
+#include "screen_texts.h"
 
 namespace length_converter {
 namespace {
 
+using screen_texts::kContinuePrompt;
+using screen_texts::kUnderValue;
+using screen_texts::kUnitMenu;
+using screen_texts::kValuePrompt;
 const std::string kClear = "<cls>";
-const std::string kMenu =
-    "============================\nWybierz jednostke\n-----------------------------\n"
-    " 1  - kilometry\n 2  - metry\n 3  - centymetry\n 4  - milimetry\n"
-    "-----------------------------\n";
-const std::string kValuePrompt = "============================\npodaj liczbe\n";
-const std::string kUnderValue = "-----------------------------\n";
-const std::string kContinuePrompt = "-----------------------------\n1 - ide dalej\n2 - koniec\n";
 
 std::string report(Unit unit, float source) {
   std::ostringstream out;
@@ -29,7 +27,7 @@ std::string report(Unit unit, float source) {
 
 // The screens of one whole pass, up to the continue prompt.
 std::string pass(Unit unit, float source) {
-  return kClear + kMenu + kClear + kValuePrompt + kUnderValue + report(unit, source) +
+  return kClear + kUnitMenu + kClear + kValuePrompt + kUnderValue + report(unit, source) +
          kContinuePrompt;
 }
 
@@ -62,8 +60,8 @@ TEST(Dialogue, RunsPassesUntilTheAnswerIsNotOne) {
       {"2\n5abc\n1\n", pass(Unit::kMetres, 5)},
       // An unreadable unit code reads as 0 and selects kilometres; the value
       // read then meets a failed stream, stores nothing, and the dialogue ends.
-      {"x\n1\n", kClear + kMenu + kClear + kValuePrompt},
-      {"99999999999\n1\n", kClear + kMenu + kClear + kValuePrompt},
+      {"x\n1\n", kClear + kUnitMenu + kClear + kValuePrompt},
+      {"99999999999\n1\n", kClear + kUnitMenu + kClear + kValuePrompt},
       // An unreadable value reads as 0; the continue read stores nothing.
       {"3\nabc\n1\n", pass(Unit::kCentimetres, 0)},
       {"2\n1e39\n1\n", pass(Unit::kMetres, 3.40282347e+38f)},
@@ -78,14 +76,14 @@ TEST(Dialogue, EndsAtTheEndOfInput) {
     const char* input;
     std::string expected;
   } cases[] = {
-      {"", kClear + kMenu},
-      {"\n \n", kClear + kMenu},
-      {"2\n", kClear + kMenu + kClear + kValuePrompt},
+      {"", kClear + kUnitMenu},
+      {"\n \n", kClear + kUnitMenu},
+      {"2\n", kClear + kUnitMenu + kClear + kValuePrompt},
       {"2\n1\n", pass(Unit::kMetres, 1)},
       // The value runs up to the end of input: the report is written and the
       // continue read stores nothing.
       {"2\n1", pass(Unit::kMetres, 1)},
-      {"2\n1\n1\n", pass(Unit::kMetres, 1) + kClear + kMenu},
+      {"2\n1\n1\n", pass(Unit::kMetres, 1) + kClear + kUnitMenu},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialogue_output(c.input), c.expected) << "input: " << c.input;

@@ -26,10 +26,14 @@ struct Conversion {
   }
 };
 
+// A report gives the length in every unit but its own.
+constexpr std::size_t kLineCount = kUnitCount - 1;
+
 struct ReportLayout {
   Unit unit;
   std::string_view header;
-  Conversion lines[3];
+  // In the report's order, which differs from unit to unit.
+  Conversion lines[kLineCount];
   // Where set, the last line gives kilometres and yields to the too-small
   // message when its value lies below this threshold.
   std::optional<double> too_small_below;
@@ -67,18 +71,25 @@ constexpr ReportLayout kLayouts[] = {
      0.001},
 };
 
-// Each entry sits at the index of its unit, and the last unit has one.
+// Each entry sits at the index of its unit, every unit has one, and each
+// line has a label and a factor: an entry or a line left out of the table
+// would otherwise be filled with zeros.
 constexpr bool layouts_follow_units() {
   for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
     if (kLayouts[i].unit != static_cast<Unit>(i)) return false;
+    for (const Conversion& line : kLayouts[i].lines) {
+      if (line.label.empty() || !(line.factor > 0)) return false;
+    }
   }
-  return std::size(kLayouts) == static_cast<std::size_t>(Unit::kMillimetres) + 1;
+  return std::size(kLayouts) == kUnitCount;
 }
-static_assert(layouts_follow_units(), "kLayouts must hold one entry per Unit, in its order");
+static_assert(
+    layouts_follow_units(),
+    "kLayouts must hold one entry per Unit, in its order, with a line for every other unit");
 
 const ReportLayout& layout_of(Unit unit) { return kLayouts[static_cast<std::size_t>(unit)]; }
 
-// The longest text a report can hold: a header and a line end, then three
+// The longest text a report can hold: a header and a line end, then its
 // lines (a label, a number and a line end, or the too-small message) with a
 // line end between each two.
 constexpr std::size_t longest_report() {
@@ -90,16 +101,16 @@ constexpr std::size_t longest_report() {
       line = std::max(line, conversion.label.size() + NumberText::kCapacity + 1);
     }
   }
-  return header + 1 + 3 * line + 2;
+  return header + 1 + kLineCount * line + (kLineCount - 1);
 }
 
 // Whether a kilometre value is written rather than the too-small message.
-// Compared in extended precision, as the value is held; the float widens
-// exactly, so the comparison is exact.
+// Compared in double: the float widens to double exactly, and the threshold
+// is a double (the one nearest 0.0001 or 0.001), so the comparison is exact
+// and a wider type would decide every value alike.
 bool shows_kilometres(const ReportLayout& layout, float kilometres) {
   const std::optional<double>& threshold = layout.too_small_below;
-  return !threshold ||
-         !(static_cast<long double>(kilometres) < static_cast<long double>(*threshold));
+  return !threshold || !(static_cast<double>(kilometres) < *threshold);
 }
 
 // The whole report, composed before it is written: one stream insertion per
@@ -111,13 +122,14 @@ class ReportText {
   ReportText(const ReportLayout& layout, float source, ExponentWidth width) {
     append(layout.header);
     append("\n");
-    append_line(layout.lines[0], layout.lines[0].apply(source), width);
-    append("\n");
-    append_line(layout.lines[1], layout.lines[1].apply(source), width);
-    append("\n");
-    const float last_value = layout.lines[2].apply(source);
+    const Conversion& last = layout.lines[kLineCount - 1];
+    for (const Conversion* line = layout.lines; line != &last; ++line) {
+      append_line(*line, line->apply(source), width);
+      append("\n");
+    }
+    const float last_value = last.apply(source);
     if (shows_kilometres(layout, last_value)) {
-      append_line(layout.lines[2], last_value, width);
+      append_line(last, last_value, width);
     } else {
       append(kTooSmallMessage);
     }
@@ -144,16 +156,8 @@ class ReportText {
 }  // namespace
 
 Unit unit_from_code(std::int32_t code) {
-  switch (code) {
-    case 2:
-      return Unit::kMetres;
-    case 3:
-      return Unit::kCentimetres;
-    case 4:
-      return Unit::kMillimetres;
-    default:
-      return Unit::kKilometres;
-  }
+  if (code < 1 || code > static_cast<std::int32_t>(kUnitCount)) return Unit::kKilometres;
+  return static_cast<Unit>(code - 1);
 }
 
 bool kilometres_shown(Unit unit, float kilometres) {

@@ -15,24 +15,26 @@
 #define TEXT_EQUALS_RULE "============================\n"
 #define TEXT_HYPHEN_RULE "-----------------------------\n"
 
-/* The unit menu, one line per unit in the order of its menu code. */
+/* The unit menu: its title, then one line per unit in the order of its
+ * menu code. */
+#define TEXT_MENU_TITLE "Wybierz jednostke\n"
 #define TEXT_MENU_KILOMETRES " 1  - kilometry\n"
 #define TEXT_MENU_METRES " 2  - metry\n"
 #define TEXT_MENU_CENTIMETRES " 3  - centymetry\n"
 #define TEXT_MENU_MILLIMETRES " 4  - milimetry\n"
-#define TEXT_UNIT_MENU                                                                          \
-  TEXT_EQUALS_RULE "Wybierz jednostke\n" TEXT_HYPHEN_RULE TEXT_MENU_KILOMETRES TEXT_MENU_METRES \
+#define TEXT_UNIT_MENU                                                                    \
+  TEXT_EQUALS_RULE TEXT_MENU_TITLE TEXT_HYPHEN_RULE TEXT_MENU_KILOMETRES TEXT_MENU_METRES \
       TEXT_MENU_CENTIMETRES TEXT_MENU_MILLIMETRES TEXT_HYPHEN_RULE
 
 /* The value prompt, and the rule written under the typed value. */
-#define TEXT_VALUE_PROMPT TEXT_EQUALS_RULE "podaj liczbe\n"
+#define TEXT_VALUE_TITLE "podaj liczbe\n"
+#define TEXT_VALUE_PROMPT TEXT_EQUALS_RULE TEXT_VALUE_TITLE
 #define TEXT_UNDER_VALUE TEXT_HYPHEN_RULE
 
-/* The continue prompt under each report. */
-#define TEXT_CONTINUE_PROMPT \
-  TEXT_HYPHEN_RULE           \
-      "1 - ide dalej\n"      \
-      "2 - koniec\n"
+/* The continue prompt under each report: a rule and its two answers. */
+#define TEXT_ANSWER_GO_ON "1 - ide dalej\n"
+#define TEXT_ANSWER_END "2 - koniec\n"
+#define TEXT_CONTINUE_PROMPT TEXT_HYPHEN_RULE TEXT_ANSWER_GO_ON TEXT_ANSWER_END
 
 /* Report headers: the kilometre report's, whose second line holds one space,
  * and every other report's, whose first line ends in a space. */

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_texts.h"
+
 namespace {
 
 constexpr int kPromptTimeoutMs = 10000;
@@ -97,26 +99,23 @@ class Program {
 
 TEST(Prompts, ArriveBeforeTheProgramWaitsForTheAnswer) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string menu =
-      "============================\nWybierz jednostke\n-----------------------------\n"
-      " 1  - kilometry\n 2  - metry\n 3  - centymetry\n 4  - milimetry\n"
-      "-----------------------------\n";
-  const std::string value_prompt = "============================\npodaj liczbe\n";
+  namespace texts = length_converter::screen_texts;
+  // The report of one metre, and the continue prompt under it.
   const std::string report_and_continue_prompt =
-      "-----------------------------\nJednostki \n\nkilometry:0.001\n\ncentymetry:100\n\n"
-      "milimetry:1000\n-----------------------------\n1 - ide dalej\n2 - koniec\n";
+      texts::kUnderValue + texts::kHeader + "\n" + TEXT_LABEL_KILOMETRES "0.001\n\n" +
+      TEXT_LABEL_CENTIMETRES "100\n\n" + TEXT_LABEL_MILLIMETRES "1000\n" + texts::kContinuePrompt;
   struct {
     std::string prompt;
     std::string answer;
   } steps[] = {
-      {menu, "2\n"},
+      {texts::kUnitMenu, "2\n"},
       // A line end alone: nothing new, still waiting.
-      {value_prompt, "\n"},
+      {texts::kValuePrompt, "\n"},
       {"", "1\n"},
       {report_and_continue_prompt, "1\n"},
-      {menu, "2"},
+      {texts::kUnitMenu, "2"},
       {"", "\n"},
-      {value_prompt, "1\n"},
+      {texts::kValuePrompt, "1\n"},
       {report_and_continue_prompt, "2\n"},
   };
 

@@ -10,30 +10,31 @@
 # an expected file and run at once), and removed when it matches. With the
 # environment variable LENGTH_CONVERTER_UPDATE_EXPECTED=1 a differing output
 # replaces the expected file instead (not with STRIP_CR, whose output is not
-# the file's bytes). SEARCH_PATH
-# replaces PATH for the program; STRIP_CR drops the "\r" that a Windows
-# program in text mode writes before each "\n". Standard error must stay
-# empty and the exit status must be 0.
+# the file's bytes). SEARCH_PATH replaces PATH for the program only;
+# STRIP_CR drops the "\r" that a Windows program in text mode writes before
+# each "\n". Standard error must stay empty and the exit status must be 0.
+# A difference is shown with diff -u; a diff that cannot run is an error too.
 foreach(required PROGRAM INPUT EXPECTED ACTUAL)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
 endforeach()
 
-if(DEFINED SEARCH_PATH)
-  set(ENV{PATH} "${SEARCH_PATH}")
-endif()
+# Only the program gets SEARCH_PATH and the exponent setting: this script's
+# own commands (diff below) are looked up on the PATH it was started with.
+set(program_environment "--unset=PRINTF_EXPONENT_DIGITS")
 if(DEFINED EXPONENT_DIGITS)
-  set(ENV{PRINTF_EXPONENT_DIGITS} "${EXPONENT_DIGITS}")
-else()
-  unset(ENV{PRINTF_EXPONENT_DIGITS})
+  set(program_environment "PRINTF_EXPONENT_DIGITS=${EXPONENT_DIGITS}")
+endif()
+if(DEFINED SEARCH_PATH)
+  list(APPEND program_environment "PATH=${SEARCH_PATH}")
 endif()
 
 # Standard output goes to a file, compared as hexadecimal: CMake's text
 # reads (OUTPUT_VARIABLE, file(READ)) silently turn "\r\n" into "\n".
 set(actual_file "${ACTUAL}")
 execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
+  COMMAND "${CMAKE_COMMAND}" -E env ${program_environment} -- ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${INPUT}"
   OUTPUT_FILE "${actual_file}"
   ERROR_VARIABLE errors
@@ -70,7 +71,18 @@ elseif(NOT actual STREQUAL expected)
   if(STRIP_CR)
     list(APPEND diff_options --strip-trailing-cr)
   endif()
-  execute_process(COMMAND diff ${diff_options} "${EXPECTED}" "${actual_file}")
+  find_program(diff_program diff)
+  if(NOT diff_program)
+    message(SEND_ERROR "diff is not on PATH, so the difference cannot be shown")
+  else()
+    # diff exits 1 when the files differ, as they do here; anything else
+    # means it could not compare them.
+    execute_process(COMMAND "${diff_program}" ${diff_options} "${EXPECTED}" "${actual_file}"
+                    RESULT_VARIABLE diff_status)
+    if(NOT diff_status STREQUAL "1")
+      message(SEND_ERROR "${diff_program} ${diff_options} failed: ${diff_status}")
+    endif()
+  endif()
   set(failed TRUE)
 else()
   file(REMOVE "${actual_file}")

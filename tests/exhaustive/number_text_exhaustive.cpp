@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "float_bits.h"
@@ -76,7 +77,7 @@ Text with_three_exponent_digits(const Text& two_digits) {
 // threshold.
 struct KilometreRule {
   Unit unit;
-  const char* name;
+  std::string name;
   std::optional<std::uint32_t> first_shown_bits;
 };
 
@@ -88,11 +89,44 @@ std::uint32_t first_float_at_or_above(double threshold) {
   return bits_of(candidate);
 }
 
+// The reference, written here and not taken from the program: the
+// centimetre and millimetre reports show kilometres from the doubles nearest
+// 0.0001 and 0.001 up, and every other report always shows them.
+struct ExpectedThreshold {
+  Unit unit;
+  const char* report;
+  double threshold;
+};
+constexpr ExpectedThreshold kExpectedThresholds[] = {
+    {Unit::kCentimetres, "centimetre report", 0.0001},
+    {Unit::kMillimetres, "millimetre report", 0.001},
+};
+
+// A rule for every unit of the program, so that a unit added there is
+// checked too.
 std::vector<KilometreRule> kilometre_rules() {
-  return {{Unit::kKilometres, "kilometre report", std::nullopt},
-          {Unit::kMetres, "metre report", std::nullopt},
-          {Unit::kCentimetres, "centimetre report", first_float_at_or_above(0.0001)},
-          {Unit::kMillimetres, "millimetre report", first_float_at_or_above(0.001)}};
+  std::vector<KilometreRule> rules;
+  for (const Unit unit : length_converter::every_unit()) {
+    KilometreRule rule{unit, "report of unit " + std::to_string(static_cast<int>(unit)),
+                       std::nullopt};
+    for (const ExpectedThreshold& expected : kExpectedThresholds) {
+      if (expected.unit != unit) continue;
+      rule.name = expected.report;
+      rule.first_shown_bits = first_float_at_or_above(expected.threshold);
+    }
+    rules.push_back(std::move(rule));
+  }
+  return rules;
+}
+
+// The report of an expected threshold whose unit the program does not list
+// (so that no rule checks it), or nullptr.
+const char* unlisted_report(const std::vector<KilometreRule>& rules) {
+  for (const ExpectedThreshold& expected : kExpectedThresholds) {
+    const auto listed = [&](const KilometreRule& rule) { return rule.unit == expected.unit; };
+    if (std::none_of(rules.begin(), rules.end(), listed)) return expected.report;
+  }
+  return nullptr;
 }
 
 bool expected_shown(const KilometreRule& rule, std::uint32_t bits) {
@@ -168,8 +202,8 @@ void check_value(std::uint32_t bits, const std::vector<KilometreRule>& rules, Re
     const bool shown = length_converter::kilometres_shown(rule.unit, value);
     const bool expected = expected_shown(rule, bits);
     if (shown != expected) {
-      results.add({bits, std::string("kilometres shown in the ") + rule.name,
-                   shown ? "shown" : "too small", expected ? "shown" : "too small"});
+      results.add({bits, "kilometres shown in the " + rule.name, shown ? "shown" : "too small",
+                   expected ? "shown" : "too small"});
     }
   }
 }
@@ -220,6 +254,10 @@ int main(int argc, char** argv) {
   }
   const std::uint64_t index_count = (kPatternCount + options->stride - 1) / options->stride;
   const std::vector<KilometreRule> rules = kilometre_rules();
+  if (const char* report = unlisted_report(rules)) {
+    std::fprintf(stderr, "the program lists no unit for the %s\n", report);
+    return 1;
+  }
   Results results;
   std::atomic<std::uint64_t> next_index{0};
   std::atomic<std::uint64_t> indices_done{0};
@@ -286,7 +324,7 @@ int main(int argc, char** argv) {
               duration_text(elapsed).c_str(), elapsed);
   for (const KilometreRule& rule : rules) {
     if (rule.first_shown_bits) {
-      std::printf("%s: kilometres from %.9g (bits 0x%08" PRIx32 ") up\n", rule.name,
+      std::printf("%s: kilometres from %.9g (bits 0x%08" PRIx32 ") up\n", rule.name.c_str(),
                   static_cast<double>(from_bits(*rule.first_shown_bits)), *rule.first_shown_bits);
     }
   }
