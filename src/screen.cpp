@@ -26,9 +26,9 @@ constexpr const char* kClearCommand = "cls";
 // environment, and waits for it. Not through system(), whose shell would
 // search PATH again by rules of its own (with PATH unset, dash's list holds
 // /usr/local/bin, bash's ends in the working directory) and would parse a
-// path. While it waits the program ignores SIGINT and SIGQUIT and blocks
-// SIGCHLD, and the command gets them as the program had them, as system()
-// does: a Ctrl-C during the clear ends the command only.
+// path. As system() does, the program ignores SIGINT and SIGQUIT while it
+// waits, and the command gets them at their default unless the program
+// ignored them already: a Ctrl-C during the clear ends the command only.
 void run_command(const std::string& path) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -37,11 +37,6 @@ void run_command(const std::string& path) {
   struct sigaction saved_quit {};
   sigaction(SIGINT, &ignore, &saved_interrupt);
   sigaction(SIGQUIT, &ignore, &saved_quit);
-  sigset_t child_signal;
-  sigset_t saved_mask;
-  sigemptyset(&child_signal);
-  sigaddset(&child_signal, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -50,8 +45,7 @@ void run_command(const std::string& path) {
   if (saved_interrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
   if (saved_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &saved_mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::string name = kClearCommand;
   char* const argv[] = {name.data(), nullptr};
   pid_t child = 0;
@@ -61,7 +55,6 @@ void run_command(const std::string& path) {
   }
   posix_spawnattr_destroy(&attributes);
 
-  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   sigaction(SIGINT, &saved_interrupt, nullptr);
   sigaction(SIGQUIT, &saved_quit, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,42 @@ TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) {
   EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
   EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
   ASSERT_EQ(chdir(previous), 0);
+}
+
+// As with system(), the program outlives a SIGINT (Ctrl-C) or a SIGQUIT
+// that reaches it while the clear runs, the clear command gets
+// the signal at its default unless the program ignored it, and the
+// program's own handling is as it was afterwards.
+TEST_F(ClearCommand, PassesInterruptsToTheCommandOnly) {
+  struct {
+    int signal;
+    const char* name;
+    bool ignored_before;
+  } cases[] = {
+      {SIGINT, "INT", false},
+      {SIGQUIT, "QUIT", false},
+      {SIGINT, "INT", true},
+      {SIGQUIT, "QUIT", true},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = add_cls_in(std::string(c.name) + (c.ignored_before ? "-i" : ""));
+    // Signals the program, then itself; "went on" only if it outlived that.
+    std::ofstream(folder + "/cls") << "#!/bin/sh\nkill -" << c.name << " $PPID\nkill -" << c.name
+                                   << " $$\necho went on >>'" << record_file() << "'\n";
+    struct sigaction before {};
+    before.sa_handler = c.ignored_before ? SIG_IGN : SIG_DFL;
+    sigemptyset(&before.sa_mask);
+    sigaction(c.signal, &before, nullptr);
+    std::ostringstream out;
+    clear_screen_with(choose_clear(folder.c_str(), "xterm", false), out);
+    struct sigaction after {};
+    sigaction(c.signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << c.name;
+    EXPECT_EQ(record(), c.ignored_before ? "went on\n" : "")
+        << c.name << " ignored before: " << c.ignored_before;
+    std::remove(record_file().c_str());
+    signal(c.signal, SIG_DFL);
+  }
 }
 
 // A shell would search PATH as it finds it when the clear runs; the file
