@@ -199,45 +199,57 @@ class InterruptingSignal {
   struct sigaction previous_ {};
 };
 
-TEST(DescriptorInputBuffer, ReadsOnAfterASignalInterruptsTheWait) {
+// Reads `pipe` in a thread of its own while SIGUSR1 interrupts its wait (in
+// read, or in poll where the pipe is non-blocking), then lets `finish` act on
+// the pipe: returns whether the read stored, the value and the stream.
+struct InterruptedRead {
+  bool stored = false;
+  std::int32_t value = 0;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+};
+
+template <typename Finish>
+InterruptedRead read_interrupted(Pipe& pipe, bool non_blocking, Finish finish) {
   const InterruptingSignal signal;
-  Pipe pipe;
+  if (non_blocking) {
+    fcntl(pipe.read_end(), F_SETFL, fcntl(pipe.read_end(), F_GETFL) | O_NONBLOCK);
+  }
   DescriptorInputBuffer buffer(pipe.read_end());
   std::istream in(&buffer);
   std::atomic<bool> started{false};
-  std::int32_t value = 0;
-  bool stored = false;
+  InterruptedRead result;
   std::thread reader([&] {
     started = true;
-    stored = read_int32(in, value);
+    result.stored = read_int32(in, result.value);
   });
   while (!started) std::this_thread::yield();
   InterruptingSignal::interrupt(reader.native_handle());
-  pipe.write("42\n");
+  finish();
   reader.join();
-  EXPECT_TRUE(stored);
-  EXPECT_EQ(value, 42);
-  EXPECT_TRUE(in.good());
+  result.state = in.rdstate();
+  return result;
+}
+
+TEST(DescriptorInputBuffer, ReadsOnAfterASignalInterruptsTheWait) {
+  for (const bool non_blocking : {false, true}) {
+    Pipe pipe;
+    const InterruptedRead read =
+        read_interrupted(pipe, non_blocking, [&pipe] { pipe.write("42\n"); });
+    EXPECT_TRUE(read.stored) << "non-blocking: " << non_blocking;
+    EXPECT_EQ(read.value, 42) << "non-blocking: " << non_blocking;
+    EXPECT_EQ(read.state, std::ios_base::goodbit) << "non-blocking: " << non_blocking;
+  }
 }
 
 TEST(DescriptorInputBuffer, EndsTheInputAtItsEndAfterASignal) {
-  const InterruptingSignal signal;
-  Pipe pipe;
-  DescriptorInputBuffer buffer(pipe.read_end());
-  std::istream in(&buffer);
-  std::atomic<bool> started{false};
-  bool stored = true;
-  std::thread reader([&] {
-    started = true;
-    std::int32_t value = 0;
-    stored = read_int32(in, value);
-  });
-  while (!started) std::this_thread::yield();
-  InterruptingSignal::interrupt(reader.native_handle());
-  pipe.close_write_end();
-  reader.join();
-  EXPECT_FALSE(stored);
-  EXPECT_TRUE(in.fail() && in.eof());
+  for (const bool non_blocking : {false, true}) {
+    Pipe pipe;
+    const InterruptedRead read =
+        read_interrupted(pipe, non_blocking, [&pipe] { pipe.close_write_end(); });
+    EXPECT_FALSE(read.stored) << "non-blocking: " << non_blocking;
+    EXPECT_EQ(read.state, std::ios_base::failbit | std::ios_base::eofbit)
+        << "non-blocking: " << non_blocking;
+  }
 }
 #endif
 
