@@ -53,7 +53,7 @@ bool DescriptorOutputBuffer::write_held() {
     const long written = write_some(descriptor_, next, static_cast<std::size_t>(pptr() - next));
     if (written <= 0) {
       // A write that takes nothing without an error would never end.
-      error_ = written < 0 && errno != 0 ? errno : EIO;
+      error_ = written < 0 ? errno : EIO;
       return false;
     }
     next += written;

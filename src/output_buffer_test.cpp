@@ -12,8 +12,12 @@
 #include <io.h>
 #else
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #endif
 
@@ -65,6 +69,9 @@ TEST(DescriptorOutputBuffer, HoldsWhatIsWrittenUntilAFlush) {
   out.flush();
   // One write: a read of the pipe takes the whole flushed text at once.
   EXPECT_EQ(pipe.arrived(), "menu\n12\n");
+  out << '1';
+  out.flush();
+  EXPECT_EQ(pipe.arrived(), "1");
   out << std::string(10000, 'x');  // more than the buffer holds
   out.flush();
   std::string arrived;
@@ -123,6 +130,37 @@ TEST(DescriptorOutputBuffer, FailsOnAFullDevice) {
   EXPECT_TRUE(out.bad());
   EXPECT_EQ(buffer.error(), ENOSPC);
   close(full);
+}
+
+// Once a write has failed, nothing more is written, even where the system
+// would take it again (a disk with room again, a file size limit raised):
+// the output would otherwise miss a piece in its middle.
+TEST(DescriptorOutputBuffer, WritesNothingAfterAFailedWrite) {
+  char name[] = "/tmp/length-converter-output-XXXXXX";
+  const int file = mkstemp(name);
+  ASSERT_GE(file, 0);
+  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  DescriptorOutputBuffer buffer(file);
+  std::ostream out(&buffer);
+  out << "0123456789abcdef";
+  out.flush();  // the first ten bytes fit, the rest fails
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous_handler);
+  EXPECT_EQ(buffer.error(), EFBIG);
+  out.clear();
+  out << "more";
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  struct stat written {};
+  fstat(file, &written);
+  EXPECT_EQ(written.st_size, 10);
+  close(file);
+  std::remove(name);
 }
 
 TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
