@@ -120,14 +120,25 @@ void set_interactive_modes(int terminal) {
   tcsetattr(terminal, TCSANOW, &modes);
 }
 
-// The processes of session `session` and the processor time each has used,
-// in clock ticks, from /proc; whether any of them is running or waiting for
-// the disk goes into `busy`. nullopt when /proc cannot be read.
-std::optional<std::vector<std::pair<pid_t, unsigned long long>>> session_processes(pid_t session,
-                                                                                   bool& busy) {
+// The strings' characters, then a null pointer, as execve takes them.
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (auto& string : strings) pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Each process and the processor time it has used, in clock ticks.
+using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
+
+// The processes of session `session`, in order, from /proc; whether any of
+// them is running or waiting for the disk goes into `busy`. nullopt when
+// /proc cannot be read.
+std::optional<ProcessTimes> session_processes(pid_t session, bool& busy) {
   DIR* const proc = opendir("/proc");
   if (proc == nullptr) return std::nullopt;
-  std::vector<std::pair<pid_t, unsigned long long>> processes;
+  ProcessTimes processes;
   busy = false;
   while (const dirent* const entry = readdir(proc)) {
     char* end = nullptr;
@@ -258,15 +269,9 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
   if (environment.path) variables.push_back("PATH=" + *environment.path);
   variables.insert(variables.end(), environment.more_variables.begin(),
                    environment.more_variables.end());
-  std::vector<char*> envp;
-  envp.reserve(variables.size() + 1);
-  for (auto& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = pointers_to(variables);
   std::vector<std::string> arguments = command;
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointers_to(arguments);
   if (arguments.empty()) {
     failure_ = "no program to start";
     return;

@@ -328,18 +328,17 @@ class OnAWindowsConsole : public ::testing::Test {
     // The prefix made (which takes seconds the first time) and Wine's
     // server started outside the terminal's session, before the clock of
     // the first screen runs.
-    ASSERT_EQ(run_to_end({WINE_RUN, "--prepare"}), 0) << WINE_RUN " --prepare failed";
+    ASSERT_EQ(prepare_wine(), 0) << WINE_RUN " --prepare failed";
     command_ = {WINE_RUN, program};
   }
 
-  // Runs `command` with the test's environment and streams; its exit
-  // status, or -1 when it cannot be started or does not exit.
-  static int run_to_end(std::vector<std::string> command) {
-    std::vector<char*> argv;
-    for (auto& argument : command) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+  // Runs wine-run.sh --prepare with the test's environment and streams; its
+  // exit status, or -1 when it cannot be started or does not exit.
+  static int prepare_wine() {
+    std::string script = WINE_RUN, option = "--prepare";
+    char* const argv[] = {script.data(), option.data(), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
