@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "terminal_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,17 +11,27 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 
 namespace length_converter::terminal {
 namespace {
 
-// Generous: every wait normally ends within milliseconds, on its event.
+// Generous: every wait normally ends within milliseconds, on its event, or
+// within a few seconds when Wine starts.
 constexpr std::chrono::seconds kDeadline{10};
+
+// How long the output stays quiet between two looks at the session's
+// processes; the session has settled when two looks in a row find them alike
+// and asleep. Long enough for any step of the program, whose output comes in
+// one burst after each key, to have begun on a loaded machine.
+constexpr int kQuietMs = 300;
 
 // What the keeper reports through its pipe: a code and a value.
 enum ReportCode : int { kStarted = 1, kExitedCode, kKilledCode, kStoppedCode, kContinuedCode };
@@ -109,7 +120,87 @@ void set_interactive_modes(int terminal) {
   tcsetattr(terminal, TCSANOW, &modes);
 }
 
+// The strings' characters, then a null pointer, as execve takes them.
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (auto& string : strings) pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Each process and the processor time it has used, in clock ticks.
+using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
+
+// The processes of session `session`, in order, from /proc; whether any of
+// them is running or waiting for the disk goes into `busy`. nullopt when
+// /proc cannot be read.
+std::optional<ProcessTimes> session_processes(pid_t session, bool& busy) {
+  DIR* const proc = opendir("/proc");
+  if (proc == nullptr) return std::nullopt;
+  ProcessTimes processes;
+  busy = false;
+  while (const dirent* const entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) continue;  // ended meanwhile
+    // pid (comm) state ppid pgrp session ... utime stime: the name may hold
+    // spaces and parentheses, the fields after its last ")" do not.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name_end + 1));
+    char state = '?';
+    long parent = 0, group = 0, its_session = 0;
+    fields >> state >> parent >> group >> its_session;
+    if (its_session != session) continue;
+    std::string skipped;
+    for (int field = 7; field <= 13; ++field) fields >> skipped;
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    processes.emplace_back(static_cast<pid_t>(pid), user + system);
+    if (state == 'R' || state == 'D') busy = true;
+  }
+  closedir(proc);
+  std::sort(processes.begin(), processes.end());
+  return processes;
+}
+
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ProcessEvent& event) {
+  switch (event.kind) {
+    case ProcessEvent::kExited:
+      return out << "exited with status " << event.value;
+    case ProcessEvent::kKilled:
+      return out << "killed by signal " << event.value;
+    case ProcessEvent::kStopped:
+      return out << "stopped by signal " << event.value;
+    case ProcessEvent::kContinued:
+      return out << "continued";
+    case ProcessEvent::kWaiting:
+      return out << "still running, waiting with its output stopped";
+    case ProcessEvent::kTimedOut:
+      return out << "no change before the deadline";
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, WaitEnd end) {
+  switch (end) {
+    case WaitEnd::kDone:
+      return out << "done";
+    case WaitEnd::kSettled:
+      return out << "the output stopped, the program waiting";
+    case WaitEnd::kOutputEnded:
+      return out << "the output ended";
+    case WaitEnd::kDeadline:
+      return out << "the deadline passed";
+  }
+  return out;
+}
 
 Screen screen_showing(std::string_view text, int rows) {
   std::vector<std::string> lines(1);
@@ -149,7 +240,7 @@ std::optional<std::string> pseudo_terminals_missing() {
   return missing;
 }
 
-TerminalSession::TerminalSession(const std::string& program,
+TerminalSession::TerminalSession(const std::vector<std::string>& command,
                                  const ProgramEnvironment& environment) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) {
@@ -176,12 +267,15 @@ TerminalSession::TerminalSession(const std::string& program,
 
   std::vector<std::string> variables = {"TERM=" + environment.term};
   if (environment.path) variables.push_back("PATH=" + *environment.path);
-  std::vector<char*> envp;
-  envp.reserve(variables.size() + 1);
-  for (auto& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::string program_path = program;
-  char* const argv[] = {program_path.data(), nullptr};
+  variables.insert(variables.end(), environment.more_variables.begin(),
+                   environment.more_variables.end());
+  std::vector<char*> envp = pointers_to(variables);
+  std::vector<std::string> arguments = command;
+  std::vector<char*> argv = pointers_to(arguments);
+  if (arguments.empty()) {
+    failure_ = "no program to start";
+    return;
+  }
 
   int reports[2];
   if (pipe2(reports, O_CLOEXEC) != 0) {
@@ -191,7 +285,7 @@ TerminalSession::TerminalSession(const std::string& program,
   }
   keeper_ = fork();
   if (keeper_ == 0) {
-    run_keeper(terminal_name.c_str(), reports[1], argv, envp.data(),
+    run_keeper(terminal_name.c_str(), reports[1], argv.data(), envp.data(),
                environment.working_directory.c_str(), {master_, held_terminal, reports[0]});
   }
   close(reports[1]);
@@ -231,7 +325,8 @@ TerminalSession::~TerminalSession() {
   if (master_ >= 0) close(master_);
 }
 
-void TerminalSession::type(std::string_view keys) const {
+void TerminalSession::type(std::string_view keys) {
+  quiet_processes_.reset();
   while (!keys.empty()) {
     const ssize_t written = write(master_, keys.data(), keys.size());
     if (written < 0 && errno == EINTR) continue;
@@ -252,30 +347,53 @@ void TerminalSession::continue_program() const {
   if (program_ > 0 && !program_ended_) kill(program_, SIGCONT);
 }
 
-bool TerminalSession::read_output(int timeout_ms) {
-  if (output_ended_) return false;
+TerminalSession::Output TerminalSession::read_output(int timeout_ms) {
+  if (output_ended_) return Output::kEnded;
   pollfd ready{master_, POLLIN, 0};
   const int polled = poll(&ready, 1, timeout_ms);
-  if (polled == 0 || (polled < 0 && errno == EINTR)) return true;
+  if (polled == 0) return Output::kQuiet;
+  if (polled < 0 && errno == EINTR) return Output::kArrived;  // look again
   char chunk[4096];
   const ssize_t got = polled > 0 ? read(master_, chunk, sizeof chunk) : -1;
-  if (got < 0 && errno == EINTR) return true;
+  if (got < 0 && errno == EINTR) return Output::kArrived;
   if (got <= 0) {
     // EIO: no process has the terminal open any more.
     output_ended_ = true;
-    return false;
+    return Output::kEnded;
   }
   output_.append(chunk, static_cast<std::size_t>(got));
   vterm_input_write(terminal_, chunk, static_cast<std::size_t>(got));
-  return true;
+  quiet_processes_.reset();
+  return Output::kArrived;
 }
 
-bool TerminalSession::wait_until(const std::function<bool()>& done) {
+bool TerminalSession::settled() {
+  bool busy = false;
+  auto processes = session_processes(keeper_, busy);
+  // Without /proc nothing can be told: the deadline alone ends the wait.
+  if (!processes) return false;
+  const bool alike = !busy && quiet_processes_ == processes;
+  quiet_processes_ = busy ? std::nullopt : std::move(processes);
+  // Before the first output a program may still be starting (Wine's
+  // processes wait for one another), so only the deadline ends that wait.
+  return alike && !output_.empty();
+}
+
+WaitEnd TerminalSession::wait_until(const std::function<bool()>& done) {
   const Deadline deadline;
   for (;;) {
-    if (done()) return true;
+    if (done()) return WaitEnd::kDone;
     const int remaining = deadline.remaining_ms();
-    if (remaining == 0 || !read_output(remaining)) return done();
+    if (remaining == 0) return WaitEnd::kDeadline;
+    switch (read_output(std::min(remaining, kQuietMs))) {
+      case Output::kEnded:
+        return done() ? WaitEnd::kDone : WaitEnd::kOutputEnded;
+      case Output::kQuiet:
+        if (settled()) return done() ? WaitEnd::kDone : WaitEnd::kSettled;
+        break;
+      case Output::kArrived:
+        break;
+    }
   }
 }
 
@@ -312,7 +430,12 @@ ProcessEvent TerminalSession::wait_for_event() {
     if (remaining == 0) break;
     pollfd ready[2] = {{events_, POLLIN, 0}, {master_, POLLIN, 0}};
     const nfds_t watched = output_ended_ ? 1 : 2;
-    if (poll(ready, watched, remaining) < 0 && errno != EINTR) break;
+    const int polled = poll(ready, watched, std::min(remaining, kQuietMs));
+    if (polled < 0 && errno != EINTR) break;
+    if (polled == 0) {
+      if (settled()) return ProcessEvent{ProcessEvent::kWaiting, 0};
+      continue;
+    }
     if (watched == 2 && ready[1].revents != 0) read_output(0);
     if (ready[0].revents != 0) return read_event(event) ? event : ProcessEvent{};
   }
@@ -321,8 +444,13 @@ ProcessEvent TerminalSession::wait_for_event() {
 
 std::optional<std::string> TerminalSession::rest_of_output() {
   const std::size_t mark = output_.size();
-  if (!wait_until([this] { return output_ended_; })) return std::nullopt;
+  if (wait_until([this] { return output_ended_; }) != WaitEnd::kDone) return std::nullopt;
   return output_.substr(mark);
+}
+
+bool TerminalSession::edits_lines() const {
+  termios modes{};
+  return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
 }
 
 Screen TerminalSession::screen() const {

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -42,16 +43,33 @@ void PrintTo(const Screen& screen, std::ostream* out);
 
 // The environment the program starts in; nothing else is passed on.
 struct ProgramEnvironment {
-  std::optional<std::string> path;  // PATH; nullopt: unset
-  std::string term = "xterm";       // TERM
-  std::string working_directory;    // the test's own when empty
+  std::optional<std::string> path;          // PATH; nullopt: unset
+  std::string term = "xterm";               // TERM
+  std::string working_directory;            // the test's own when empty
+  std::vector<std::string> more_variables;  // further "NAME=value" entries
 };
 
-// A change of the program's process state, as its parent sees it.
+// A change of the program's process state, as its parent sees it; or
+// kWaiting when it changed no state and the session has settled (see
+// TerminalSession), or kTimedOut at the deadline.
 struct ProcessEvent {
-  enum Kind { kExited, kKilled, kStopped, kContinued, kTimedOut } kind = kTimedOut;
+  enum Kind { kExited, kKilled, kStopped, kContinued, kWaiting, kTimedOut } kind = kTimedOut;
   int value = 0;  // the exit status, or the signal that killed or stopped it
 };
+
+// Names the event and its value in failure messages.
+std::ostream& operator<<(std::ostream& out, const ProcessEvent& event);
+
+// Why a wait for the screen ended.
+enum class WaitEnd {
+  kDone,         // what was awaited holds
+  kSettled,      // the session settled without it
+  kOutputEnded,  // every process closed the terminal without it
+  kDeadline,     // the deadline passed without it
+};
+
+// Names the reason in failure messages.
+std::ostream& operator<<(std::ostream& out, WaitEnd end);
 
 // Whether this machine can open a pseudo-terminal; if not, why not.
 std::optional<std::string> pseudo_terminals_missing();
@@ -61,10 +79,18 @@ std::optional<std::string> pseudo_terminals_missing();
 // signals from Ctrl-C and Ctrl-Z). The program is the foreground job of a
 // session of its own, led by a small keeper process that stands in for the
 // shell: the job can then be stopped, as an orphaned one could not.
-// Every wait ends at a deadline; a failure to start is reported by failure().
+//
+// Every wait ends at a long deadline, or earlier once the session has
+// settled: the program has written something, then no output has arrived and
+// no keys have been typed for a short quiet time twice over, and meanwhile
+// every process of the session slept (or stood stopped) and used no
+// processor time. A wrong screen is then reported within a second, while a
+// program that is slow to start or busy gets the whole deadline.
+// A failure to start is reported by failure().
 class TerminalSession {
  public:
-  TerminalSession(const std::string& program, const ProgramEnvironment& environment);
+  // Starts `command` (the program's path, then its arguments).
+  TerminalSession(const std::vector<std::string>& command, const ProgramEnvironment& environment);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -73,7 +99,7 @@ class TerminalSession {
   const std::string& failure() const { return failure_; }
 
   // Sends `keys` as typed on the keyboard ("\r" is the Enter key).
-  void type(std::string_view keys) const;
+  void type(std::string_view keys);
 
   // Resizes the terminal, as a window resize does: the program's terminal
   // gets the new size (and the job SIGWINCH), the rendering one as well.
@@ -82,18 +108,23 @@ class TerminalSession {
   // Sends SIGCONT to the program, as a shell's "fg" does.
   void continue_program() const;
 
-  // Renders what has arrived until `done` holds; returns whether it did
-  // before the deadline or the end of the output.
-  bool wait_until(const std::function<bool()>& done);
+  // Renders what arrives until `done` holds, the session settles, the
+  // output ends or the deadline passes; returns which came first.
+  WaitEnd wait_until(const std::function<bool()>& done);
 
   // Waits for the next change of the program's state, rendering the output
-  // meanwhile; kTimedOut at the deadline.
+  // meanwhile; kWaiting when the session settles first, kTimedOut at the
+  // deadline.
   ProcessEvent wait_for_event();
 
   // Renders the output up to its end, when the program and whatever it
   // started have closed the terminal; returns what arrived, or nullopt at
   // the deadline.
   std::optional<std::string> rest_of_output();
+
+  // Whether the terminal's line discipline edits the keys typed into lines
+  // (canonical input), as it does until a program takes the keyboard itself.
+  bool edits_lines() const;
 
   Screen screen() const;
   int rows() const { return rows_; }
@@ -103,10 +134,14 @@ class TerminalSession {
   const std::string& output() const { return output_; }
 
  private:
+  enum class Output { kArrived, kQuiet, kEnded };
   // Reads what the terminal has received into the rendering, waiting at most
-  // `timeout_ms`; returns false at the end of the output.
-  bool read_output(int timeout_ms);
+  // `timeout_ms`: whether some arrived, none did, or the output has ended.
+  Output read_output(int timeout_ms);
   bool read_event(ProcessEvent& event);
+  // Called after each quiet time: whether the session has settled (see the
+  // class comment).
+  bool settled();
 
   std::string failure_;
   int master_ = -1;
@@ -119,6 +154,10 @@ class TerminalSession {
   int columns_ = 80;
   VTerm* terminal_ = nullptr;
   std::string output_;
+  // Each process of the session and the processor time it has used, at the
+  // previous quiet time; nullopt after output or keys.
+  using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
+  std::optional<ProcessTimes> quiet_processes_;
 };
 
 }  // namespace length_converter::terminal

@@ -3,45 +3,49 @@
 // keys typed as on a keyboard, each screen checked row by row with the cursor.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "screen.h"
+#include "screen_texts.h"
 #include "terminal_session.h"
 
 namespace length_converter::terminal {
 namespace {
 
-const std::string kMenu =
-    "============================\n"
-    "Wybierz jednostke\n"
-    "-----------------------------\n"
-    " 1  - kilometry\n"
-    " 2  - metry\n"
-    " 3  - centymetry\n"
-    " 4  - milimetry\n"
-    "-----------------------------\n";
-const std::string kValuePrompt =
-    "============================\n"
-    "podaj liczbe\n";
-// The rule under the typed value, the report of one metre, the continue prompt.
+using screen_texts::kContinuePrompt;
+using screen_texts::kHeader;
+using screen_texts::kUnderValue;
+using screen_texts::kUnitMenu;
+using screen_texts::kValuePrompt;
+
+// What follows a typed value: the rule under it, the report of `lines` (each
+// a label with its value, or the too-small message, and its "\n"), each after
+// an empty line, then the continue prompt.
+std::string report_under_value(std::initializer_list<std::string> lines) {
+  std::string text = kUnderValue + kHeader;
+  for (const auto& line : lines) text += "\n" + line;
+  return text + kContinuePrompt;
+}
+
+// One metre (2, then 1), no metre (2, then input that is no number), and 999
+// millimetres (4, then 999), whose kilometres are too few to show.
 const std::string kMetreReport =
-    "-----------------------------\n"
-    "Jednostki \n"
-    "\n"
-    "kilometry:0.001\n"
-    "\n"
-    "centymetry:100\n"
-    "\n"
-    "milimetry:1000\n"
-    "-----------------------------\n"
-    "1 - ide dalej\n"
-    "2 - koniec\n";
+    report_under_value({TEXT_LABEL_KILOMETRES "0.001\n", TEXT_LABEL_CENTIMETRES "100\n",
+                        TEXT_LABEL_MILLIMETRES "1000\n"});
+const std::string kNoMetreReport = report_under_value(
+    {TEXT_LABEL_KILOMETRES "0\n", TEXT_LABEL_CENTIMETRES "0\n", TEXT_LABEL_MILLIMETRES "0\n"});
+const std::string k999MillimetreReport = report_under_value(
+    {TEXT_LABEL_CENTIMETRES "99.9\n", TEXT_LABEL_METRES "0.999\n", TEXT_TOO_SMALL});
 
 // What an xterm's clear writes: cursor home, erase display, erase scrollback.
 const std::string kAnsiClear = "\x1b[H\x1b[2J\x1b[3J";
@@ -59,8 +63,8 @@ std::string as_sent(const std::string& text) {
 
 // Every byte of one metre converted with the ANSI clear, typed answers
 // echoed by the terminal included: 2 (metres), 1, 2 (end).
-const std::string kMetreDialogueWithAnsiClear = kAnsiClear + as_sent(kMenu) + "2\r\n" + kAnsiClear +
-                                                as_sent(kValuePrompt) + "1\r\n" +
+const std::string kMetreDialogueWithAnsiClear = kAnsiClear + as_sent(kUnitMenu) + "2\r\n" +
+                                                kAnsiClear + as_sent(kValuePrompt) + "1\r\n" +
                                                 as_sent(kMetreReport) + "2\r\n";
 
 // A directory for the program's PATH or working directory, removed with
@@ -101,25 +105,55 @@ class OnATerminal : public ::testing::Test {
   }
 
   // A PATH on which there is no cls command.
-  ProgramEnvironment without_cls() const { return {no_cls_.path(), "xterm", ""}; }
+  ProgramEnvironment without_cls() const { return {no_cls_.path(), "xterm", "", {}}; }
 
   TemporaryDirectory no_cls_;
 };
 
+// How a terminal shows the spaces that end a row: as the written cells they
+// are, or not at all where Wine's console draws each space by erasing its
+// cell (which looks the same).
+enum class EndingSpaces { kWritten, kErased };
+
 // Waits for the screen to show `text` from its top-left corner, the rest of
 // it empty and the cursor where the text ends, and checks that it does.
-void expect_screen(TerminalSession& session, const std::string& text) {
-  const Screen expected = screen_showing(text, session.rows());
-  session.wait_until([&] { return session.screen() == expected; });
-  EXPECT_EQ(session.screen(), expected);
+void expect_screen(TerminalSession& session, const std::string& text,
+                   EndingSpaces spaces = EndingSpaces::kWritten) {
+  Screen expected = screen_showing(text, session.rows());
+  if (spaces == EndingSpaces::kErased) {
+    for (auto& row : expected.rows) row.erase(row.find_last_not_of(' ') + 1);
+  }
+  const WaitEnd end = session.wait_until([&] { return session.screen() == expected; });
+  EXPECT_EQ(session.screen(), expected) << "The wait for it ended: " << end;
 }
 
 // Checks that the program exits with status 0 and writes nothing more.
 void expect_exit_without_output(TerminalSession& session) {
   const ProcessEvent event = session.wait_for_event();
-  EXPECT_EQ(event.kind, ProcessEvent::kExited) << "signal or timeout, value " << event.value;
-  EXPECT_EQ(event.value, 0);
-  EXPECT_EQ(session.rest_of_output(), "");
+  EXPECT_EQ(event.kind, ProcessEvent::kExited) << event;
+  EXPECT_EQ(event.value, 0) << event;
+  EXPECT_EQ(session.rest_of_output(), std::string());
+}
+
+// From the menu on, two passes with a clear before each screen, as the
+// person at the terminal sees them: one metre, the typed answers under their
+// prompts; then 999 millimetres typed ahead at the menu, the value taken from
+// the same line, so that no answer shows under the cleared value prompt; and
+// the end.
+void expect_two_cleared_passes(TerminalSession& session,
+                               EndingSpaces spaces = EndingSpaces::kWritten) {
+  expect_screen(session, kUnitMenu, spaces);
+  session.type("2\r");
+  expect_screen(session, kValuePrompt, spaces);
+  session.type("1\r");
+  expect_screen(session, kValuePrompt + "1\n" + kMetreReport, spaces);
+  session.type("1\r");
+  expect_screen(session, kUnitMenu, spaces);
+  session.type("4 999\r");
+  expect_screen(session, kValuePrompt + k999MillimetreReport, spaces);
+  session.type("2\r");
+  expect_screen(session, kValuePrompt + k999MillimetreReport + "2\n", spaces);
+  expect_exit_without_output(session);
 }
 
 // From the menu on, converts one metre, 2 (metres), 1, and ends, 2, with no
@@ -142,7 +176,7 @@ void expect_metre_conversion_with_ansi_clear(TerminalSession& session) {
 // follow one another: `clear_text` is what a clear writes instead.
 void expect_metre_conversion_without_escapes(TerminalSession& session,
                                              const std::string& clear_text) {
-  std::string shown = clear_text + kMenu;
+  std::string shown = clear_text + kUnitMenu;
   expect_screen(session, shown);
   session.type("2\r");
   shown += "2\n" + clear_text + kValuePrompt;
@@ -159,10 +193,10 @@ void expect_metre_conversion_without_escapes(TerminalSession& session,
 }
 
 TEST_F(OnATerminal, ShowsEachScreenAtTheTop) {
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
   ASSERT_EQ(session.failure(), "");
   // The menu at the top of an empty screen, the cursor on the row under it.
-  expect_screen(session, kMenu);
+  expect_screen(session, kUnitMenu);
   expect_metre_conversion_with_ansi_clear(session);
 }
 
@@ -171,13 +205,13 @@ TEST_F(OnATerminal, EndsAtCtrlDAtEachPrompt) {
     const char* keys;
     std::string screen;
   };
-  const std::vector<Step> menu = {{"", kMenu}};
-  const std::vector<Step> value_prompt = {{"", kMenu}, {"2\r", kValuePrompt}};
+  const std::vector<Step> menu = {{"", kUnitMenu}};
+  const std::vector<Step> value_prompt = {{"", kUnitMenu}, {"2\r", kValuePrompt}};
   const std::vector<Step> continue_prompt = {
-      {"", kMenu}, {"2\r", kValuePrompt}, {"1\r", kValuePrompt + "1\n" + kMetreReport}};
+      {"", kUnitMenu}, {"2\r", kValuePrompt}, {"1\r", kValuePrompt + "1\n" + kMetreReport}};
   for (const auto& steps : {menu, value_prompt, continue_prompt}) {
     SCOPED_TRACE("Ctrl-D at the screen:\n" + steps.back().screen);
-    TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
+    TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
     ASSERT_EQ(session.failure(), "");
     for (const auto& step : steps) {
       session.type(step.keys);
@@ -189,10 +223,33 @@ TEST_F(OnATerminal, EndsAtCtrlDAtEachPrompt) {
   }
 }
 
-TEST_F(OnATerminal, ResumesAtTheSamePromptAfterCtrlZAndContinuing) {
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
+TEST_F(OnATerminal, ClearsForTheNextPassAndForTypedAheadInput) {
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
   ASSERT_EQ(session.failure(), "");
-  expect_screen(session, kMenu);
+  expect_two_cleared_passes(session);
+}
+
+// Ctrl-D after "1e" sends what is typed, and a second Ctrl-D is the end of
+// input. The number, cut after its exponent mark, is no number: the report
+// for 0, then the end, with nothing more read from the terminal.
+TEST_F(OnATerminal, EndsAtCtrlDTwiceAfterAnExponentMark) {
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
+  ASSERT_EQ(session.failure(), "");
+  expect_screen(session, kUnitMenu);
+  session.type("2\r");
+  expect_screen(session, kValuePrompt);
+  session.type("1e");
+  expect_screen(session, kValuePrompt + "1e");
+  session.type("\x04");
+  session.type("\x04");
+  expect_screen(session, kValuePrompt + "1e" + kNoMetreReport);
+  expect_exit_without_output(session);
+}
+
+TEST_F(OnATerminal, ResumesAtTheSamePromptAfterCtrlZAndContinuing) {
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
+  ASSERT_EQ(session.failure(), "");
+  expect_screen(session, kUnitMenu);
   session.type("2\r");
   expect_screen(session, kValuePrompt);
   session.type("\x1a");
@@ -211,18 +268,18 @@ TEST_F(OnATerminal, ResumesAtTheSamePromptAfterCtrlZAndContinuing) {
 }
 
 TEST_F(OnATerminal, IgnoresAWindowResize) {
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, without_cls());
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, without_cls());
   ASSERT_EQ(session.failure(), "");
-  expect_screen(session, kMenu);
+  expect_screen(session, kUnitMenu);
   session.resize(30, 100);
-  EXPECT_EQ(session.screen(), screen_showing(kMenu, 30));
+  EXPECT_EQ(session.screen(), screen_showing(kUnitMenu, 30));
   expect_metre_conversion_with_ansi_clear(session);
 }
 
 // A cls command on PATH is run in place of the ANSI clear. The stub writes
 // a line of its own, so the screens follow one another under it.
 TEST_F(OnATerminal, RunsAClsCommandOnPathInsteadOfTheAnsiClear) {
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, {STUB_CLEAR_PATH, "xterm", ""});
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, {STUB_CLEAR_PATH, "xterm", "", {}});
   ASSERT_EQ(session.failure(), "");
   expect_metre_conversion_without_escapes(session, "<clear>\n");
 }
@@ -231,35 +288,88 @@ TEST_F(OnATerminal, RunsAClsCommandOnPathInsteadOfTheAnsiClear) {
 TEST_F(OnATerminal, WritesNoEscapeSequenceToADumbTerminal) {
   ProgramEnvironment environment = without_cls();
   environment.term = "dumb";
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM, environment);
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM}, environment);
   ASSERT_EQ(session.failure(), "");
   expect_metre_conversion_without_escapes(session, "");
 }
 
-// Whether a directory of the shell's default command list holds a cls.
+// Whether a directory of the system's default command list holds a cls, as
+// the program decides it.
 bool cls_on_default_path() {
-  std::string list(confstr(_CS_PATH, nullptr, 0), '\0');
-  confstr(_CS_PATH, list.data(), list.size());
-  list.resize(list.find('\0'));
-  for (std::size_t start = 0; start <= list.size();) {
-    const std::size_t end = std::min(list.find(':', start), list.size());
-    if (access((list.substr(start, end - start) + "/cls").c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
+  return length_converter::find_executable("cls", length_converter::default_search_path())
+      .has_value();
 }
 
-// With PATH unset, the shell's default list is searched for cls; it has no
-// empty entry, so a cls in the working directory is not run.
+// With PATH unset, the system's default list (confstr's _CS_PATH) is searched
+// for cls; it has no empty entry, so a cls in the working directory is not run.
 TEST_F(OnATerminal, RunsNothingFromTheWorkingDirectoryWithPathUnset) {
   if (cls_on_default_path()) GTEST_SKIP() << "a cls command is on the default list";
   TemporaryDirectory working_directory;
   ASSERT_TRUE(working_directory.add_script("cls", "echo cls from the working directory\n"));
-  TerminalSession session(LENGTH_CONVERTER_PROGRAM,
-                          {std::nullopt, "xterm", working_directory.path()});
+  TerminalSession session({LENGTH_CONVERTER_PROGRAM},
+                          {std::nullopt, "xterm", working_directory.path(), {}});
   ASSERT_EQ(session.failure(), "");
-  expect_screen(session, kMenu);
+  expect_screen(session, kUnitMenu);
   expect_metre_conversion_with_ansi_clear(session);
+}
+
+// The Windows build under Wine, on the same pseudo-terminal: Wine's console
+// draws its window there. Run when LENGTH_CONVERTER_WINDOWS_PROGRAM names the
+// .exe (build/mingw/length-converter.exe); Wine works in WINEPREFIX, or in
+// cmake/wine-run.sh's own prefix.
+class OnAWindowsConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* const program = getenv("LENGTH_CONVERTER_WINDOWS_PROGRAM");
+    if (program == nullptr || program[0] == '\0') {
+      GTEST_SKIP() << "no Windows build named: LENGTH_CONVERTER_WINDOWS_PROGRAM="
+                      "build/mingw/length-converter.exe runs it under Wine";
+    }
+    if (const auto missing = pseudo_terminals_missing()) GTEST_SKIP() << *missing;
+    // The prefix made (which takes seconds the first time) and Wine's
+    // server started outside the terminal's session, before the clock of
+    // the first screen runs.
+    ASSERT_EQ(prepare_wine(), 0) << WINE_RUN " --prepare failed";
+    command_ = {WINE_RUN, program};
+  }
+
+  // Runs wine-run.sh --prepare with the test's environment and streams; its
+  // exit status, or -1 when it cannot be started or does not exit.
+  static int prepare_wine() {
+    std::string script = WINE_RUN, option = "--prepare";
+    char* const argv[] = {script.data(), option.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  // What Wine needs of the test's environment: the commands on PATH, and
+  // where its prefix is.
+  static ProgramEnvironment wine_environment() {
+    ProgramEnvironment environment;
+    environment.path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+    for (const char* name : {"HOME", "WINEPREFIX", "XDG_CACHE_HOME"}) {
+      if (const char* const value = getenv(name)) {
+        environment.more_variables.push_back(std::string(name) + "=" + value);
+      }
+    }
+    return environment;
+  }
+
+  std::vector<std::string> command_;
+};
+
+TEST_F(OnAWindowsConsole, ClearsForTheNextPassAndForTypedAheadInput) {
+  TerminalSession session(command_, wine_environment());
+  ASSERT_EQ(session.failure(), "");
+  // Wine's console reads the keyboard key by key once it has switched the
+  // terminal out of line editing, as it draws the first screen; keys typed
+  // before would be edited into a line by the terminal.
+  ASSERT_EQ(session.wait_until([&] { return !session.edits_lines(); }), WaitEnd::kDone)
+      << "Wine's console did not take the keyboard";
+  expect_two_cleared_passes(session, EndingSpaces::kErased);
 }
 
 }  // namespace
