@@ -162,27 +162,38 @@ int scan_decimal(Source& source, ScannedDecimal& number) {
   int digit_count = 0;
   std::int64_t exponent = 0;
   bool dropped_nonzero = false;
+  const auto takes_point = [&](char c) {
+    if (c != '.' || after_point) return false;
+    after_point = true;
+    return true;
+  };
+  // First the leading zeros and the digits that are kept; the first digit
+  // past them is refused, to be taken by the simpler loop below.
   c = source.take_while(
       [&](char digit_or_point) {
-        if (!is_digit(digit_or_point)) {
-          if (digit_or_point != '.' || after_point) return false;
-          after_point = true;
-          return true;
-        }
-        has_digit = true;
+        if (!is_digit(digit_or_point)) return takes_point(digit_or_point);
         const int digit = digit_or_point - '0';
-        if (digit_count == 0 && digit == 0) {
-          if (after_point) --exponent;
-        } else if (digit_count < kKeptDigits) {
+        if (digit_count == kKeptDigits) return false;
+        has_digit = true;
+        if (digit_count != 0 || digit != 0) {
           number.digits[digit_count++] = static_cast<unsigned char>(digit);
-          if (after_point) --exponent;
-        } else {
-          dropped_nonzero = dropped_nonzero || digit != 0;
-          if (!after_point) ++exponent;
         }
+        if (after_point) --exponent;
         return true;
       },
       skip_nothing);
+  if (digit_count == kKeptDigits && is_digit(c)) {
+    // The digits past those kept count only as zero or not, and before the
+    // point each raises the exponent.
+    c = source.take_while(
+        [&](char digit_or_point) {
+          if (!is_digit(digit_or_point)) return takes_point(digit_or_point);
+          dropped_nonzero = dropped_nonzero || digit_or_point != '0';
+          if (!after_point) ++exponent;
+          return true;
+        },
+        skip_nothing);
+  }
   number.digit_count = digit_count;
   number.exponent = exponent;
   number.dropped_nonzero = dropped_nonzero;
