@@ -8,8 +8,8 @@
 # to install_directories.txt in the build tree, beside install_manifest.txt,
 # every folder that the DESTINATIONs (relative to the prefix, or absolute)
 # need and that does not exist yet, parents included, each folder before
-# the one that holds it. An install into a place that an earlier one left
-# recorded keeps that record. The uninstall, in the order given:
+# the one that holds it. An install into the prefix of the one before keeps
+# the folders that one recorded. The uninstall, in the order given:
 #
 #   xargs -d '\n' -r rm -f -- <install_manifest.txt
 #   xargs -d '\n' -r rmdir --ignore-fail-on-non-empty -- <install_directories.txt
@@ -24,9 +24,12 @@ function(length_converter_record_new_directories)
     set(directories "")
     if(EXISTS "@record@")
       file(STRINGS "@record@" recorded)
+      # Kept: the earlier record's folders in this prefix, or on the way
+      # to it, that are still there.
       foreach(directory IN LISTS recorded)
-        cmake_path(IS_PREFIX root "${directory}" under_root)
-        if(under_root AND IS_DIRECTORY "${directory}")
+        cmake_path(IS_PREFIX root "${directory}" in_root)
+        cmake_path(IS_PREFIX directory "${root}" holds_root)
+        if((in_root OR holds_root) AND IS_DIRECTORY "${directory}")
           list(APPEND directories "${directory}")
         endif()
       endforeach()

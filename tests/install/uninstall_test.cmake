@@ -2,7 +2,7 @@
 # Installs the build tree into two prefixes, one after the other, and
 # removes each install again with the README's two commands:
 #   - a prefix that does not exist yet, in a folder that does not either,
-#     must be gone again with that folder;
+#     installed twice, must be gone again with that folder;
 #   - in a prefix that holds folders and files of its own (an empty bin/,
 #     a share/man/man1 with another page) these must stay as they were,
 #     and every folder the install made must be gone.
@@ -23,9 +23,12 @@ function(tree_of root out)
   set(${out} "${entries}" PARENT_SCOPE)
 endfunction()
 
-function(install_and_uninstall prefix)
-  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
-                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+# Installs into PREFIX as many times as TIMES says, then uninstalls.
+function(install_and_uninstall prefix times)
+  foreach(time RANGE 1 ${times})
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
   file(STRINGS "${BUILD_DIR}/install_manifest.txt" installed)
   list(LENGTH installed count)
   if(count EQUAL 0)
@@ -43,7 +46,7 @@ endfunction()
 set(failed FALSE)
 
 set(new_prefix "${WORK_DIR}/new/prefix")
-install_and_uninstall("${new_prefix}")
+install_and_uninstall("${new_prefix}" 2)
 if(EXISTS "${WORK_DIR}/new")
   tree_of("${WORK_DIR}/new" left)
   message(SEND_ERROR "the uninstall left ${WORK_DIR}/new with: ${left}")
@@ -54,7 +57,7 @@ set(used_prefix "${WORK_DIR}/used")
 file(MAKE_DIRECTORY "${used_prefix}/bin")
 file(WRITE "${used_prefix}/share/man/man1/other.1" ".TH OTHER 1\n")
 tree_of("${used_prefix}" before)
-install_and_uninstall("${used_prefix}")
+install_and_uninstall("${used_prefix}" 1)
 tree_of("${used_prefix}" after)
 if(NOT after STREQUAL before)
   message(SEND_ERROR "the uninstall left ${used_prefix} with\n  ${after}\ninstead of\n  ${before}")
