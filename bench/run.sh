@@ -7,9 +7,12 @@
 #   dialogue  100,000 passes, stdin a file, stdout /dev/null or a pipe
 #   bulk      200 MB of white space before the value, a 200-million-digit
 #             value and a 200-million-digit unit code, stdin a file or a pipe
-#   start-up  empty input (needs hyperfine; skipped without it)
+#   start-up  empty input, the program also linked static-pie as in the
+#             Linux tarballs (needs hyperfine; skipped without it)
 #
 #   bench/run.sh [build-dir] [runs] [baseline-program]
+#
+# The static-pie build goes in build-dir-static, beside build-dir.
 #
 # The runs of the programs alternate; the tables show medians of wall-clock
 # and CPU (user + system) time, then the medians of the ratios of wall-clock
@@ -31,6 +34,10 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" >/dev/null
 program="$build/length-converter"
+cmake -S "$here/.." -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DLENGTH_CONVERTER_STATIC_PIE=ON >/dev/null
+cmake --build "$build-static" >/dev/null
+static_program="$build-static/length-converter"
 cc -O2 -I "$here/../tests" -o "$work/reference" "$here/reference.c"
 cc -O2 -I "$here/../tests" -o "$work/floor" "$here/floor.c"
 names=(program reference)
@@ -171,6 +178,7 @@ if command -v hyperfine >/dev/null; then
     command_of "$who"
     startup+=(-n "$who" "${cmd[*]}")
   done
+  startup+=(-n static "$static_program")
   PATH="$work/empty-path" "$(command -v hyperfine)" -N -w 20 -r 500 --style basic \
     --export-json "$work/startup.json" "${startup[@]}" 2>/dev/null | grep -E '^(Benchmark|  Time)'
   # The median of each, from the export: "command": name ... "median": seconds.

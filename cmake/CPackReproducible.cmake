@@ -23,7 +23,9 @@ endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
   # After: each ar header (60 bytes after the 8 of "!<arch>\n": the mode at
-  # 40, the size at 48) gets mode 644, written over it in place.
+  # 40, the size at 48) gets mode 644, written over it in place. By dd:
+  # CMake cannot write bytes at an offset, ar cannot set a member's mode,
+  # and dpkg-deb would build another package, not mend this one.
   foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(SIZE "${package}" package_size)
     set(header 8)
@@ -47,15 +49,6 @@ endif()
 # After: the archive is written again from the folder CPack made it from,
 # with the same member names, in sorted order and dated in UTC.
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
-if(CPACK_INSTALLED_DIRECTORIES)
-  # The source tarball: its date goes with it, for builds that have no
-  # commit to take it from; and the checkout's modes, which follow the
-  # umask, become 644 and 755.
-  if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-    file(WRITE "${staging}/SOURCE_DATE_EPOCH" "$ENV{SOURCE_DATE_EPOCH}\n")
-  endif()
-  execute_process(COMMAND chmod -R u+rw,go=rX "${staging}" COMMAND_ERROR_IS_FATAL ANY)
-endif()
 set(base "${staging}")
 if(CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
   get_filename_component(base "${staging}" DIRECTORY)

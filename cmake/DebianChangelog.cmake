@@ -27,7 +27,8 @@ function(length_converter_rfc5322_date epoch out)
 endfunction()
 
 # Sets OUT to the seconds since 1970 of midnight UTC on YYYY-MM-DD (the
-# proleptic Gregorian calendar's day count, as in C++20's chrono).
+# proleptic Gregorian calendar's day count, as in C++20's chrono). Kept:
+# string(TIMESTAMP) formats a time (SOURCE_DATE_EPOCH's) but reads no date.
 function(length_converter_midnight_epoch iso_date out)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-0?([0-9]+)-0?([0-9]+)$" _ "${iso_date}")
   set(year ${CMAKE_MATCH_1})

@@ -25,14 +25,21 @@ else()
   if(GIT_FOUND)
     # Only a repository of these sources: a tarball unpacked inside another
     # project's repository must not take that project's last commit.
+    # Outside any repository (an exported tree) git fails, and the
+    # fallback below applies.
     execute_process(
       COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel --absolute-git-dir
       WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+      RESULT_VARIABLE git_status
       OUTPUT_VARIABLE git_dirs
       OUTPUT_STRIP_TRAILING_WHITESPACE
       ERROR_QUIET)
     string(REPLACE "\n" ";" git_dirs "${git_dirs}")
-    list(GET git_dirs 0 git_toplevel)
+    list(LENGTH git_dirs git_dir_count)
+    set(git_toplevel "")
+    if(git_status EQUAL 0 AND git_dir_count EQUAL 2)
+      list(GET git_dirs 0 git_toplevel)
+    endif()
     file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
     if(git_toplevel STREQUAL source_dir)
       execute_process(

@@ -1,29 +1,78 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes every release file in dist/, from build trees of its own:
-#   length-converter_<version>_<arch>.deb   the Debian package
-#   length-converter-<version>-win64.zip    the Windows download (MinGW-w64)
-#   length-converter-<version>.tar.gz       the sources
+#   length-converter_<version>_amd64.deb             Debian package, x86-64
+#   length-converter_<version>_arm64.deb             Debian package, 64-bit Arm
+#   length-converter-<version>-linux-x86_64.tar.gz   static program for any
+#   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
+#   length-converter-<version>-win64.zip             the Windows download
+#   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
-# commit. Needs what the README's Install section lists.
+# commit. Runs on Debian 12 for amd64 with what the README's "Every release
+# file with one command" lists. In a git checkout the release is of the last
+# commit: a tree with changes to committed files is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$PWD/dist"
-rm -rf "$dist" build/dist-linux build/dist-win64
+
+# The sources' own repository, not one the folder merely lies in.
+in_checkout=false
+if top=$(git rev-parse --show-toplevel 2>/dev/null) && [[ "$(realpath "$top")" == "$(realpath .)" ]]; then
+  in_checkout=true
+  changed=$(git status --porcelain --untracked-files=no)
+  if [[ -n "$changed" ]]; then
+    echo "tools/dist.sh: these files differ from the last commit; commit or stash them first:" >&2
+    echo "$changed" >&2
+    exit 1
+  fi
+  untracked=$(git status --porcelain --untracked-files=all | sed -n 's/^?? //p')
+  [[ -z "$untracked" ]] || echo "tools/dist.sh: not in the release, as git does not track them:"$'\n'"$untracked"
+fi
+
+# dpkg-shlibdeps finds the arm64 package's dependencies among Debian's own
+# arm64 libraries, which the cross-compiler's copies are not.
+arm64_libraries=(libc6:arm64 libgcc-s1:arm64 libstdc++6:arm64)
+if ! dpkg-query -W "${arm64_libraries[@]}" >/dev/null 2>&1; then
+  echo "tools/dist.sh: the arm64 package needs Debian's arm64 libraries:" >&2
+  echo "  sudo dpkg --add-architecture arm64 && sudo apt-get update" >&2
+  echo "  sudo apt-get install ${arm64_libraries[*]}" >&2
+  exit 1
+fi
+
+trees=(dist-linux dist-linux-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64)
+rm -rf "$dist" "${trees[@]/#/build/}"
 mkdir -p "$dist"
 
 # A Release tree of the program alone: configure_and_build DIR [CMAKE-OPTIONS...]
 configure_and_build() {
-  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${@:2}" >/dev/null
-  cmake --build "$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  cmake -S . -B "build/$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${@:2}" >/dev/null
+  cmake --build "build/$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 }
-configure_and_build build/dist-linux
-configure_and_build build/dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
+aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
+configure_and_build dist-linux
+configure_and_build dist-linux-arm64 "${aarch64[@]}"
+configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON
+configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
+configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
 
-(cd build/dist-linux && cpack -G DEB -B "$PWD/packages" &&
-  cpack --config CPackSourceConfig.cmake -B "$PWD/packages")
-(cd build/dist-win64 && cpack -G ZIP -B "$PWD/packages")
-cp build/dist-linux/packages/*.deb build/dist-linux/packages/*.tar.gz \
-  build/dist-win64/packages/*.zip "$dist/"
+package() { (cd "build/$1" && cpack -G "$2" -B "$PWD/packages") && cp "build/$1"/packages/*."$3" "$dist/"; }
+package dist-linux DEB deb
+package dist-linux-arm64 DEB deb
+package dist-static-x86_64 TGZ tar.gz
+package dist-static-aarch64 TGZ tar.gz
+package dist-win64 ZIP zip
+
+if $in_checkout; then
+  # The committed files alone, and the commit's date for builds from them
+  # (cmake/Reproducible.cmake reads it); git dates each file with the
+  # commit, and tar.umask fixes the modes at 644 and 755.
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)
+  name=length-converter-$version
+  epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+  git -c tar.umask=0022 archive --format=tar --prefix="$name/" \
+    --add-virtual-file="$name/SOURCE_DATE_EPOCH:$epoch"$'\n' HEAD | gzip -9 -n >"$dist/$name.tar.gz"
+else
+  echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
+fi
 (cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && cat SHA256SUMS)
