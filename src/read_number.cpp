@@ -114,7 +114,8 @@ bool skip_white_space(std::istream& in, Source& source) {
 template <typename Read>
 bool formatted_read(std::istream& in, Read read) {
   const std::istream::sentry sentry(in, /*noskipws=*/true);
-  if (!sentry) return false;
+  // A stream without a buffer is not good, so the sentry has failed already.
+  if (!sentry || in.rdbuf() == nullptr) return false;
   std::streambuf& buf = *in.rdbuf();
   if (auto* const own = dynamic_cast<InPlaceBuffer*>(&buf)) {
     InPlaceSource source(*own);

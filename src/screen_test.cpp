@@ -144,7 +144,7 @@ class ClearCommand : public ExecutableOnPath {
   // Makes the directory `name` in the test's directory with a cls that
   // records that name; returns the directory.
   std::string add_cls_in(const std::string& name) {
-    const std::string folder = directory_ + "/" + name;
+    std::string folder = directory_ + "/" + name;
     if (mkdir(folder.c_str(), 0755) != 0) ADD_FAILURE() << "mkdir " << folder;
     std::ofstream(folder + "/cls")
         << "#!/bin/sh\nprintf '%s\\n' '" << name << "' >>'" << record_file() << "'\n";

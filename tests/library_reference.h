@@ -100,8 +100,8 @@ std::string difference_in_dialogue_order(const std::string& input, OnLength on_l
       },
       [&](int index) {
         float length;
-        const bool stored = detail::read_both(read_float, untouched_float, own, library, index,
-                                              length, difference);
+        const bool stored =
+            detail::read_both(read_float, untouched_float, own, library, index, length, difference);
         if (stored) on_length(length);
         return stored && difference.empty();
       });
