@@ -2,10 +2,13 @@
 // Checks the number reader at every rounding boundary of single precision, or
 // at every Nth with --stride N, through read_float on a stream. For each
 // non-negative finite bit pattern b, and again with a minus sign:
-//  - the exact decimal midpoint between b and b + 1 reads as the one of them
-//    with the even significand; with a non-zero digit far past its last one,
-//    as b + 1; less that much (its last digit one lower, then a run of nines),
-//    as b;
+//  - the exact decimal midpoint between b and b + 1 (at most 113 significant
+//    digits) reads as the one of them with the even significand; with a
+//    non-zero digit far past its last one (the 120th or 200th significant
+//    digit), as b + 1; less that much (its last digit one lower, then nines
+//    up to that digit), as b. Trailing zeros are added to some of them, and
+//    each pattern's texts are written in one of three notations ("1.5e-3",
+//    "15E-4", ".0015");
 //  - std::to_chars's shortest text of b reads back as b.
 // Past the largest finite value the next pattern is infinity, which a read
 // clamps: from the midpoint up, the largest finite value with failbit; below
@@ -163,6 +166,15 @@ Decimal nudged(const Decimal& midpoint, int significant_digits, bool up) {
   }
   result.count = significant_digits;
   result.exponent -= added;
+  return result;
+}
+
+// The same value with `zeros` more digits, all zero.
+Decimal with_trailing_zeros(const Decimal& number, int zeros) {
+  Decimal result = number;
+  std::fill_n(result.digits.begin() + number.count, zeros, '0');
+  result.count += zeros;
+  result.exponent -= zeros;
   return result;
 }
 
@@ -375,14 +387,21 @@ void check_read(std::uint32_t bits, const char* check, Worker& worker, const Out
 
 // The texts around the midpoint above the non-negative finite pattern `bits`,
 // of both signs, and the shortest texts of `bits` and its negation. The
-// notation and where the digit past the midpoint goes vary with the pattern,
+// notation, where the digit past the midpoint goes (among the digits the
+// reader keeps or past them) and whether zeros follow vary with the pattern,
 // independently of its parity, so that each kind of text meets both ties.
 void check_pattern(std::uint32_t bits, const MidpointScales& scales, Worker& worker,
                    Results& results) {
-  const Decimal midpoint = midpoint_of(bits, scales);
+  const Decimal exact_midpoint = midpoint_of(bits, scales);
   const int nudged_digits = (bits >> 1) % 2 == 0 ? 200 : 120;
-  const Decimal above = nudged(midpoint, nudged_digits, /*up=*/true);
-  const Decimal below = nudged(midpoint, nudged_digits, /*up=*/false);
+  Decimal midpoint = exact_midpoint;
+  Decimal above = nudged(exact_midpoint, nudged_digits, /*up=*/true);
+  Decimal below = nudged(exact_midpoint, nudged_digits, /*up=*/false);
+  if ((bits >> 2) % 2 != 0) {
+    midpoint = with_trailing_zeros(midpoint, nudged_digits - midpoint.count);
+    above = with_trailing_zeros(above, 3);
+    below = with_trailing_zeros(below, 3);
+  }
   const auto notation = static_cast<Notation>(bits % 3);
   const std::uint32_t even = (bits % 2 == 0) ? bits : bits + 1;
   for (const std::uint32_t sign : {std::uint32_t{0}, kSignBit}) {
