@@ -6,6 +6,7 @@
 #
 #   cmake -DCOMPILER=... -DFLAGS_FILE=... -DEXTRA_FLAGS=... -DEXPECT=... \
 #     -DMESSAGE=... -DSOURCE=... -P check_guard.cmake
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${FLAGS_FILE}" flags)
 list(FILTER flags EXCLUDE REGEX "^$")
 separate_arguments(extra_flags UNIX_COMMAND "${EXTRA_FLAGS}")
