@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "input_buffer.h"
 #include "read_number.h"
 
 namespace {
@@ -260,7 +261,9 @@ void write_shortest(float value, Text& text) {
 // Reading.
 
 // The base of the stream buffer the texts are read from: change it here
-// alone to read them through another kind of buffer.
+// alone to read them through another kind of buffer, such as one of the
+// program's own from input_buffer.h. It must be default-constructible and
+// leave setg to a derived class.
 using TextBufferBase = std::streambuf;
 
 // Hands out one text from memory; the reader may take it in place.
