@@ -14,6 +14,7 @@
 #include <string>
 
 #include "read_number.h"
+#include "test_pipe.h"
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -34,46 +35,11 @@ std::string rest_of(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A pipe whose read end the test reads; closes what is still open.
-class Pipe {
- public:
-#if defined(_WIN32)
-  Pipe() { EXPECT_EQ(_pipe(ends_, 65536, _O_BINARY), 0); }
-#else
-  Pipe() { EXPECT_EQ(pipe(ends_), 0); }
-#endif
-  ~Pipe() {
-    close_write_end();
-    if (ends_[0] >= 0) close_descriptor(ends_[0]);
-  }
-  int read_end() const { return ends_[0]; }
-  void write(const std::string& bytes) const {
-#if defined(_WIN32)
-    const long written = _write(ends_[1], bytes.data(), static_cast<unsigned>(bytes.size()));
-#else
-    const long written = ::write(ends_[1], bytes.data(), bytes.size());
-#endif
-    ASSERT_EQ(written, static_cast<long>(bytes.size()));
-  }
-  void close_write_end() {
-    if (ends_[1] >= 0) close_descriptor(ends_[1]);
-    ends_[1] = -1;
-  }
-
- private:
-#if defined(_WIN32)
-  static void close_descriptor(int descriptor) { _close(descriptor); }
-#else
-  static void close_descriptor(int descriptor) { close(descriptor); }
-#endif
-  int ends_[2] = {-1, -1};
-};
-
 TEST(DescriptorInputBuffer, HandsOutEveryByteInOrderAcrossRefills) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += static_cast<char>(i * 7 % 256);
   for (const std::size_t capacity : {1, 2, 3, 7, 64, 65536}) {
-    Pipe pipe;
+    TestPipe pipe;
     pipe.write(input);
     pipe.close_write_end();
     DescriptorInputBuffer buffer(pipe.read_end(), capacity);
@@ -83,7 +49,7 @@ TEST(DescriptorInputBuffer, HandsOutEveryByteInOrderAcrossRefills) {
 }
 
 TEST(DescriptorInputBuffer, ReadsWhatIsReadyWithoutWaitingForMore) {
-  Pipe pipe;
+  TestPipe pipe;
   pipe.write("5 ");
   DescriptorInputBuffer buffer(pipe.read_end());
   std::istream in(&buffer);
@@ -154,9 +120,8 @@ TEST(DescriptorInputBuffer, ReadsNothingAfterTheEndOfInput) {
 }
 
 TEST(DescriptorInputBuffer, WaitsForInputOnANonBlockingDescriptor) {
-  Pipe pipe;
-  const int flags = fcntl(pipe.read_end(), F_GETFL);
-  ASSERT_EQ(fcntl(pipe.read_end(), F_SETFL, flags | O_NONBLOCK), 0);
+  TestPipe pipe;
+  TestPipe::set_non_blocking(pipe.read_end());
   DescriptorInputBuffer buffer(pipe.read_end());
   std::istream in(&buffer);
   auto read = std::async(std::launch::async, [&in] {
@@ -209,10 +174,10 @@ struct InterruptedRead {
 };
 
 template <typename Finish>
-InterruptedRead read_interrupted(Pipe& pipe, bool non_blocking, Finish finish) {
+InterruptedRead read_interrupted(TestPipe& pipe, bool non_blocking, Finish finish) {
   const InterruptingSignal signal;
   if (non_blocking) {
-    fcntl(pipe.read_end(), F_SETFL, fcntl(pipe.read_end(), F_GETFL) | O_NONBLOCK);
+    TestPipe::set_non_blocking(pipe.read_end());
   }
   DescriptorInputBuffer buffer(pipe.read_end());
   std::istream in(&buffer);
@@ -232,7 +197,7 @@ InterruptedRead read_interrupted(Pipe& pipe, bool non_blocking, Finish finish) {
 
 TEST(DescriptorInputBuffer, ReadsOnAfterASignalInterruptsTheWait) {
   for (const bool non_blocking : {false, true}) {
-    Pipe pipe;
+    TestPipe pipe;
     const InterruptedRead read =
         read_interrupted(pipe, non_blocking, [&pipe] { pipe.write("42\n"); });
     EXPECT_TRUE(read.stored) << "non-blocking: " << non_blocking;
@@ -243,7 +208,7 @@ TEST(DescriptorInputBuffer, ReadsOnAfterASignalInterruptsTheWait) {
 
 TEST(DescriptorInputBuffer, EndsTheInputAtItsEndAfterASignal) {
   for (const bool non_blocking : {false, true}) {
-    Pipe pipe;
+    TestPipe pipe;
     const InterruptedRead read =
         read_interrupted(pipe, non_blocking, [&pipe] { pipe.close_write_end(); });
     EXPECT_FALSE(read.stored) << "non-blocking: " << non_blocking;

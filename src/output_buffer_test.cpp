@@ -21,48 +21,13 @@
 #include <thread>
 #endif
 
+#include "test_pipe.h"
+
 namespace length_converter {
 namespace {
 
-// Both ends of a pipe; closes what is still open.
-class Pipe {
- public:
-#if defined(_WIN32)
-  Pipe() { EXPECT_EQ(_pipe(ends_, 65536, _O_BINARY), 0); }
-  static long read_from(int descriptor, char* chars, unsigned size) {
-    return _read(descriptor, chars, size);
-  }
-  static void close_descriptor(int descriptor) { _close(descriptor); }
-#else
-  Pipe() { EXPECT_EQ(pipe(ends_), 0); }
-  static long read_from(int descriptor, char* chars, unsigned size) {
-    return static_cast<long>(read(descriptor, chars, size));
-  }
-  static void close_descriptor(int descriptor) { close(descriptor); }
-#endif
-  ~Pipe() {
-    close_read_end();
-    if (ends_[1] >= 0) close_descriptor(ends_[1]);
-  }
-  int write_end() const { return ends_[1]; }
-  void close_read_end() {
-    if (ends_[0] >= 0) close_descriptor(ends_[0]);
-    ends_[0] = -1;
-  }
-  // What has arrived at the read end, read in one call.
-  std::string arrived() const {
-    std::string chars(65536, '\0');
-    const long got = read_from(ends_[0], chars.data(), static_cast<unsigned>(chars.size()));
-    chars.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return chars;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
-};
-
 TEST(DescriptorOutputBuffer, HoldsWhatIsWrittenUntilAFlush) {
-  Pipe pipe;
+  TestPipe pipe;
   DescriptorOutputBuffer buffer(pipe.write_end());
   std::ostream out(&buffer);
   out << "menu\n" << 12 << '\n';
@@ -104,7 +69,7 @@ TEST(DescriptorOutputBuffer, FailsWhenTheReaderIsGone) {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
 #endif
-  Pipe pipe;
+  TestPipe pipe;
   pipe.close_read_end();
   DescriptorOutputBuffer buffer(pipe.write_end());
   std::ostream out(&buffer);
@@ -164,9 +129,8 @@ TEST(DescriptorOutputBuffer, WritesNothingAfterAFailedWrite) {
 }
 
 TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
-  Pipe pipe;
-  const int flags = fcntl(pipe.write_end(), F_GETFL);
-  ASSERT_EQ(fcntl(pipe.write_end(), F_SETFL, flags | O_NONBLOCK), 0);
+  TestPipe pipe;
+  TestPipe::set_non_blocking(pipe.write_end());
   DescriptorOutputBuffer buffer(pipe.write_end());
   std::ostream out(&buffer);
   // More than the pipe holds (64 KiB on Linux), drained by a second thread
