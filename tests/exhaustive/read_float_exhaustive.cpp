@@ -260,13 +260,12 @@ void write_shortest(float value, Text& text) {
 // ---------------------------------------------------------------------------
 // Reading.
 
-// The base of the stream buffer the texts are read from: change it here
-// alone to read them through another kind of buffer, such as one of the
-// program's own from input_buffer.h. It must be default-constructible and
-// leave setg to a derived class.
-using TextBufferBase = std::streambuf;
+// The texts are read through the program's own kind of buffer, whose get
+// area the reader takes characters from in place, as it reads standard
+// input.
+using TextBufferBase = length_converter::InPlaceBuffer;
 
-// Hands out one text from memory; the reader may take it in place.
+// Hands out one text from memory; the reader takes it in place.
 class TextBuffer : public TextBufferBase {
  public:
   void reset(Text& text) {
