@@ -11,24 +11,22 @@
 // a summary on standard output; exits 1 on any mismatch.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "float_bits.h"
 #include "number_text.h"
 #include "report.h"
+#include "sweep.h"
 
 namespace {
 
@@ -36,10 +34,11 @@ using length_converter::bits_of;
 using length_converter::ExponentWidth;
 using length_converter::from_bits;
 using length_converter::Unit;
+using length_converter::sweep::duration_text;
+namespace sweep = length_converter::sweep;
 
 constexpr std::uint64_t kPatternCount = std::uint64_t{1} << 32;
 constexpr std::uint64_t kIndicesPerTask = std::uint64_t{1} << 16;
-constexpr std::size_t kMismatchesShown = 10;
 
 bool is_nan_pattern(std::uint32_t bits) {
   return (bits & 0x7f800000) == 0x7f800000 && (bits & 0x007fffff) != 0;
@@ -153,6 +152,7 @@ std::vector<std::uint32_t> edge_patterns(const std::vector<KilometreRule>& rules
   return edges;
 }
 
+// A check that failed at one pattern, with the texts of its two sides.
 struct Mismatch {
   std::uint32_t bits;
   std::string check;
@@ -160,29 +160,10 @@ struct Mismatch {
   std::string expected;
 };
 
-class Results {
- public:
-  void add(Mismatch mismatch) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ++count_;
-    if (shown_.size() < kMismatchesShown) shown_.push_back(std::move(mismatch));
-  }
-  std::uint64_t count() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
-  }
-  std::vector<Mismatch> shown() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return shown_;
-  }
+using Mismatches = sweep::Mismatches<Mismatch>;
 
- private:
-  mutable std::mutex mutex_;
-  std::uint64_t count_ = 0;
-  std::vector<Mismatch> shown_;
-};
-
-void check_value(std::uint32_t bits, const std::vector<KilometreRule>& rules, Results& results) {
+void check_value(std::uint32_t bits, const std::vector<KilometreRule>& rules,
+                 Mismatches& mismatches) {
   const float value = from_bits(bits);
   const Text two_digits = printf_text(value);
   const Text three_digits = with_three_exponent_digits(two_digits);
@@ -195,124 +176,57 @@ void check_value(std::uint32_t bits, const std::vector<KilometreRule>& rules, Re
   for (const auto& text : texts) {
     const auto got = length_converter::number_text(value, text.width);
     if (got.view() != text.expected.view()) {
-      results.add({bits, text.check, std::string(got.view()), std::string(text.expected.view())});
+      mismatches.add(
+          {bits, text.check, std::string(got.view()), std::string(text.expected.view())});
     }
   }
   for (const KilometreRule& rule : rules) {
     const bool shown = length_converter::kilometres_shown(rule.unit, value);
     const bool expected = expected_shown(rule, bits);
     if (shown != expected) {
-      results.add({bits, "kilometres shown in the " + rule.name, shown ? "shown" : "too small",
-                   expected ? "shown" : "too small"});
+      mismatches.add({bits, "kilometres shown in the " + rule.name, shown ? "shown" : "too small",
+                      expected ? "shown" : "too small"});
     }
   }
-}
-
-struct Options {
-  std::uint64_t stride = 1;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-};
-
-std::optional<std::uint64_t> positive_number(const char* text) {
-  char* end = nullptr;
-  const unsigned long long number = std::strtoull(text, &end, 10);
-  if (end == text || *end != '\0' || number == 0 || text[0] == '-') return std::nullopt;
-  return number;
-}
-
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
-    if ((name != "--stride" && name != "--threads") || i + 1 == argc) return std::nullopt;
-    const auto number = positive_number(argv[++i]);
-    if (!number || *number >= kPatternCount) return std::nullopt;
-    if (name == "--stride") {
-      options.stride = *number;
-    } else {
-      options.threads = static_cast<unsigned>(std::min<std::uint64_t>(*number, 1024));
-    }
-  }
-  return options;
-}
-
-std::string duration_text(double seconds) {
-  const long long whole = std::llround(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lldh %02lldm %02llds", whole / 3600, whole / 60 % 60,
-                whole % 60);
-  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parse_options(argc, argv);
+  const auto options = sweep::parse_options(argc, argv, kPatternCount);
   if (!options) {
     std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
     return 2;
   }
-  const std::uint64_t index_count = (kPatternCount + options->stride - 1) / options->stride;
   const std::vector<KilometreRule> rules = kilometre_rules();
   if (const char* report = unlisted_report(rules)) {
     std::fprintf(stderr, "the program lists no unit for the %s\n", report);
     return 1;
   }
-  Results results;
-  std::atomic<std::uint64_t> next_index{0};
-  std::atomic<std::uint64_t> indices_done{0};
+  Mismatches mismatches;
   std::atomic<std::uint64_t> values_checked{0};
 
   std::size_t edge_count = 0;
   if (options->stride > 1) {
     for (const std::uint32_t bits : edge_patterns(rules)) {
-      check_value(bits, rules, results);
+      check_value(bits, rules, mismatches);
       ++edge_count;
     }
   }
   values_checked += edge_count;
 
-  const auto work = [&] {
-    for (;;) {
-      const std::uint64_t begin = next_index.fetch_add(kIndicesPerTask);
-      if (begin >= index_count) return;
-      const std::uint64_t end = std::min(begin + kIndicesPerTask, index_count);
-      std::uint64_t checked = 0;
-      for (std::uint64_t index = begin; index < end; ++index) {
-        const auto bits = static_cast<std::uint32_t>(index * options->stride);
-        if (is_nan_pattern(bits)) continue;
-        check_value(bits, rules, results);
-        ++checked;
-      }
-      values_checked += checked;
-      indices_done += end - begin;
+  const sweep::Plan plan{(kPatternCount + options->stride - 1) / options->stride, kIndicesPerTask,
+                         options->threads, "patterns", 2};
+  const double elapsed = sweep::run(plan, mismatches, [&](std::uint64_t begin, std::uint64_t end) {
+    std::uint64_t checked = 0;
+    for (std::uint64_t index = begin; index < end; ++index) {
+      const auto bits = static_cast<std::uint32_t>(index * options->stride);
+      if (is_nan_pattern(bits)) continue;
+      check_value(bits, rules, mismatches);
+      ++checked;
     }
-  };
-
-  const auto start = std::chrono::steady_clock::now();
-  const auto seconds_since_start = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < options->threads; ++i) workers.emplace_back(work);
-
-  auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (indices_done < index_count) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (std::chrono::steady_clock::now() < next_report) continue;
-    next_report += std::chrono::seconds(5);
-    const double done = static_cast<double>(indices_done);
-    const double elapsed = seconds_since_start();
-    const double rate = done / std::max(elapsed, 1e-9);
-    std::fprintf(
-        stderr,
-        "%6.2f%%  %" PRIu64 " of %" PRIu64 " patterns  %.2fM/s  ETA %s  mismatches %" PRIu64 "\n",
-        100 * done / static_cast<double>(index_count), indices_done.load(), index_count, rate / 1e6,
-        rate > 0 ? duration_text((static_cast<double>(index_count) - done) / rate).c_str() : "?",
-        results.count());
-  }
-  for (std::thread& worker : workers) worker.join();
-  const double elapsed = seconds_since_start();
+    values_checked += checked;
+  });
 
   std::string selection = "every bit pattern but the NaNs";
   if (options->stride > 1) {
@@ -328,9 +242,9 @@ int main(int argc, char** argv) {
                   static_cast<double>(from_bits(*rule.first_shown_bits)), *rule.first_shown_bits);
     }
   }
-  const std::uint64_t mismatch_count = results.count();
+  const std::uint64_t mismatch_count = mismatches.count();
   std::printf("mismatches: %" PRIu64 "\n", mismatch_count);
-  for (const Mismatch& mismatch : results.shown()) {
+  for (const Mismatch& mismatch : mismatches.shown()) {
     std::printf("  bits 0x%08" PRIx32 " (%.9g), %s: got \"%s\", expected \"%s\"\n", mismatch.bits,
                 static_cast<double>(from_bits(mismatch.bits)), mismatch.check.c_str(),
                 mismatch.got.c_str(), mismatch.expected.c_str());

@@ -22,29 +22,26 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <istream>
-#include <mutex>
-#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "float_bits.h"
 #include "input_buffer.h"
 #include "read_number.h"
+#include "sweep.h"
 
 namespace {
 
 using length_converter::bits_of;
 using length_converter::from_bits;
+using length_converter::sweep::duration_text;
+namespace sweep = length_converter::sweep;
 
 constexpr std::uint32_t kSignBit = 0x80000000;
 constexpr std::uint32_t kLargestFiniteBits = 0x7f7fffff;
@@ -52,7 +49,6 @@ constexpr std::uint32_t kInfinityBits = 0x7f800000;
 // One index for each non-negative finite pattern.
 constexpr std::uint64_t kIndexCount = kInfinityBits;
 constexpr std::uint64_t kIndicesPerTask = std::uint64_t{1} << 14;
-constexpr std::size_t kMismatchesShown = 10;
 
 // ---------------------------------------------------------------------------
 // Exact decimals of the midpoints.
@@ -340,6 +336,8 @@ Outcome expected_read(std::uint32_t bits) {
 // ---------------------------------------------------------------------------
 // The checks.
 
+// A read that gave what it should not: the text read, what the read gave and
+// what it should have given.
 struct Mismatch {
   std::uint32_t bits;
   std::string check;
@@ -348,29 +346,9 @@ struct Mismatch {
   std::string expected;
 };
 
-class Results {
- public:
-  void add(Mismatch mismatch) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ++count_;
-    if (shown_.size() < kMismatchesShown) shown_.push_back(std::move(mismatch));
-  }
-  std::uint64_t count() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
-  }
-  std::vector<Mismatch> shown() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return shown_;
-  }
+using Mismatches = sweep::Mismatches<Mismatch>;
 
- private:
-  mutable std::mutex mutex_;
-  std::uint64_t count_ = 0;
-  std::vector<Mismatch> shown_;
-};
-
-// Each thread's reader and text, and how many reads it made.
+// A reader, the text it is given, and a count of its reads.
 struct Worker {
   Reader reader;
   Text text;
@@ -378,11 +356,11 @@ struct Worker {
 };
 
 void check_read(std::uint32_t bits, const char* check, Worker& worker, const Outcome& expected,
-                Results& results) {
+                Mismatches& mismatches) {
   const Outcome got = worker.reader.read(worker.text);
   ++worker.reads;
   if (!(got == expected)) {
-    results.add(
+    mismatches.add(
         {bits, check, std::string(worker.text.view()), got.describe(), expected.describe()});
   }
 }
@@ -393,7 +371,7 @@ void check_read(std::uint32_t bits, const char* check, Worker& worker, const Out
 // reader keeps or past them) and whether zeros follow vary with the pattern,
 // independently of its parity, so that each kind of text meets both ties.
 void check_pattern(std::uint32_t bits, const MidpointScales& scales, Worker& worker,
-                   Results& results) {
+                   Mismatches& mismatches) {
   const Decimal exact_midpoint = midpoint_of(bits, scales);
   const int nudged_digits = (bits >> 1) % 2 == 0 ? 200 : 120;
   Decimal midpoint = exact_midpoint;
@@ -409,20 +387,21 @@ void check_pattern(std::uint32_t bits, const MidpointScales& scales, Worker& wor
   for (const std::uint32_t sign : {std::uint32_t{0}, kSignBit}) {
     const bool negative = sign != 0;
     write_decimal(midpoint, negative, notation, worker.text);
-    check_read(bits | sign, "midpoint", worker, expected_read(even | sign), results);
+    check_read(bits | sign, "midpoint", worker, expected_read(even | sign), mismatches);
     write_decimal(above, negative, notation, worker.text);
     check_read(bits | sign, "just above the midpoint", worker, expected_read((bits + 1) | sign),
-               results);
+               mismatches);
     write_decimal(below, negative, notation, worker.text);
-    check_read(bits | sign, "just below the midpoint", worker, expected_read(bits | sign), results);
+    check_read(bits | sign, "just below the midpoint", worker, expected_read(bits | sign),
+               mismatches);
     write_shortest(from_bits(bits | sign), worker.text);
-    check_read(bits | sign, "shortest text", worker, expected_read(bits | sign), results);
+    check_read(bits | sign, "shortest text", worker, expected_read(bits | sign), mismatches);
   }
 }
 
 // Texts at and beyond the midpoint above the largest finite value that only
 // a fixed text gives: the pattern of infinity's own value, 2^128, and more.
-void check_overflow_texts(Worker& worker, Results& results) {
+void check_overflow_texts(Worker& worker, Mismatches& mismatches) {
   for (const char* const magnitude :
        {"340282366920938463463374607431768211456", "1e39", "9e999999999999999999"}) {
     for (const std::uint32_t sign : {std::uint32_t{0}, kSignBit}) {
@@ -430,21 +409,21 @@ void check_overflow_texts(Worker& worker, Results& results) {
       std::copy(text.begin(), text.end(), worker.text.chars.begin());
       worker.text.size = text.size();
       check_read(kInfinityBits | sign, "beyond the largest value", worker,
-                 expected_read(kInfinityBits | sign), results);
+                 expected_read(kInfinityBits | sign), mismatches);
     }
   }
 }
 
 // The arithmetic of the midpoints, tried on the longest one: (2^25 - 1) * 2^-150.
-void check_reference(const MidpointScales& scales, Results& results) {
+void check_reference(const MidpointScales& scales, Mismatches& mismatches) {
   constexpr std::string_view kLongest =
       "2.3509886315796517996966195282580121911415245495310779491917148247034203244199002114100949"
       "256680905818939208984375e-38";
   Text text;
   write_decimal(midpoint_of(0x00ffffff, scales), false, Notation::kScientific, text);
   if (text.view() != kLongest) {
-    results.add({0x00ffffff, "the tool's own midpoint arithmetic", "", std::string(text.view()),
-                 std::string(kLongest)});
+    mismatches.add({0x00ffffff, "the tool's own midpoint arithmetic", "", std::string(text.view()),
+                    std::string(kLongest)});
   }
 }
 
@@ -464,57 +443,18 @@ std::vector<std::uint32_t> edge_patterns() {
   return edges;
 }
 
-struct Options {
-  std::uint64_t stride = 1;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-};
-
-std::optional<std::uint64_t> positive_number(const char* text) {
-  char* end = nullptr;
-  const unsigned long long number = std::strtoull(text, &end, 10);
-  if (end == text || *end != '\0' || number == 0 || text[0] == '-') return std::nullopt;
-  return number;
-}
-
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
-    if ((name != "--stride" && name != "--threads") || i + 1 == argc) return std::nullopt;
-    const auto number = positive_number(argv[++i]);
-    if (!number || *number >= kIndexCount) return std::nullopt;
-    if (name == "--stride") {
-      options.stride = *number;
-    } else {
-      options.threads = static_cast<unsigned>(std::min<std::uint64_t>(*number, 1024));
-    }
-  }
-  return options;
-}
-
-std::string duration_text(double seconds) {
-  const long long whole = std::llround(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lldh %02lldm %02llds", whole / 3600, whole / 60 % 60,
-                whole % 60);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parse_options(argc, argv);
+  const auto options = sweep::parse_options(argc, argv, kIndexCount);
   if (!options) {
     std::fprintf(stderr, "usage: %s [--stride N] [--threads N]\n", argv[0]);
     return 2;
   }
-  const std::uint64_t index_count = (kIndexCount + options->stride - 1) / options->stride;
   const MidpointScales scales;
-  Results results;
-  check_reference(scales, results);
+  Mismatches mismatches;
+  check_reference(scales, mismatches);
 
-  std::atomic<std::uint64_t> next_index{0};
-  std::atomic<std::uint64_t> indices_done{0};
   std::atomic<std::uint64_t> patterns_checked{0};
   std::atomic<std::uint64_t> reads{0};
 
@@ -523,57 +463,28 @@ int main(int argc, char** argv) {
     std::uint64_t edge_count = 0;
     if (options->stride > 1) {
       for (const std::uint32_t bits : edge_patterns()) {
-        check_pattern(bits, scales, worker, results);
+        check_pattern(bits, scales, worker, mismatches);
         ++edge_count;
       }
     }
-    check_overflow_texts(worker, results);
+    check_overflow_texts(worker, mismatches);
     patterns_checked += edge_count;
     reads += worker.reads;
   }
 
-  const auto work = [&] {
-    Worker worker;
-    for (;;) {
-      const std::uint64_t begin = next_index.fetch_add(kIndicesPerTask);
-      if (begin >= index_count) break;
-      const std::uint64_t end = std::min(begin + kIndicesPerTask, index_count);
-      std::uint64_t checked = 0;
-      for (std::uint64_t index = begin; index < end; ++index) {
-        const auto bits = static_cast<std::uint32_t>(index * options->stride);
-        check_pattern(bits, scales, worker, results);
-        ++checked;
-      }
-      patterns_checked += checked;
-      indices_done += end - begin;
+  const sweep::Plan plan{(kIndexCount + options->stride - 1) / options->stride, kIndicesPerTask,
+                         options->threads, "patterns", 3};
+  const double elapsed = sweep::run(plan, mismatches, [&](std::uint64_t begin, std::uint64_t end) {
+    // One a thread for the whole run: one made for each task ran slower.
+    thread_local Worker worker;
+    worker.reads = 0;
+    for (std::uint64_t index = begin; index < end; ++index) {
+      const auto bits = static_cast<std::uint32_t>(index * options->stride);
+      check_pattern(bits, scales, worker, mismatches);
     }
+    patterns_checked += end - begin;
     reads += worker.reads;
-  };
-
-  const auto start = std::chrono::steady_clock::now();
-  const auto seconds_since_start = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < options->threads; ++i) threads.emplace_back(work);
-
-  auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (indices_done < index_count) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (std::chrono::steady_clock::now() < next_report) continue;
-    next_report += std::chrono::seconds(5);
-    const double done = static_cast<double>(indices_done);
-    const double elapsed = seconds_since_start();
-    const double rate = done / std::max(elapsed, 1e-9);
-    std::fprintf(
-        stderr,
-        "%6.2f%%  %" PRIu64 " of %" PRIu64 " patterns  %.3fM/s  ETA %s  mismatches %" PRIu64 "\n",
-        100 * done / static_cast<double>(index_count), indices_done.load(), index_count, rate / 1e6,
-        rate > 0 ? duration_text((static_cast<double>(index_count) - done) / rate).c_str() : "?",
-        results.count());
-  }
-  for (std::thread& thread : threads) thread.join();
-  const double elapsed = seconds_since_start();
+  });
 
   std::string selection = "every non-negative finite pattern";
   if (options->stride > 1) {
@@ -586,9 +497,9 @@ int main(int argc, char** argv) {
       "its shortest text\nreads: %" PRIu64 "\nthreads: %u\ntime: %s (%.1f s)\n",
       patterns_checked.load(), selection.c_str(), reads.load(), options->threads,
       duration_text(elapsed).c_str(), elapsed);
-  const std::uint64_t mismatch_count = results.count();
+  const std::uint64_t mismatch_count = mismatches.count();
   std::printf("mismatches: %" PRIu64 "\n", mismatch_count);
-  for (const Mismatch& mismatch : results.shown()) {
+  for (const Mismatch& mismatch : mismatches.shown()) {
     std::printf("  bits 0x%08" PRIx32 ", %s: \"%s\" read as %s, expected %s\n", mismatch.bits,
                 mismatch.check.c_str(), mismatch.text.c_str(), mismatch.got.c_str(),
                 mismatch.expected.c_str());
