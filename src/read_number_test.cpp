@@ -90,6 +90,10 @@ TEST(ReadInt32, FollowsTheReadRules) {
       {"-2147483648 ", true, INT32_MIN, kGood, " "},
       {"-2147483649 ", true, INT32_MIN, kFailed, " "},
       {"99999999999999999999999999999x", true, 2147483647, kFailed, "x"},
+      // 2^64 and 2^64 + 1: a magnitude kept in 64 bits without a cap would
+      // wrap around to 0 and 1 and read as those.
+      {"18446744073709551616", true, 2147483647, kFailedAtEnd, ""},
+      {"-18446744073709551617", true, INT32_MIN, kFailedAtEnd, ""},
       {"-000000000000000000000000000042", true, -42, kAtEnd, ""},
       {"", false, kUntouchedInt, kFailedAtEnd, ""},
       {" \n\n ", false, kUntouchedInt, kFailedAtEnd, ""},
