@@ -40,6 +40,8 @@ class InPlaceBuffer : public std::streambuf {
   const char* end() const { return egptr(); }
 
   // Takes the characters before `position`, which lies in [next(), end()].
+  // The new read position is counted from gptr(), as setg wants the
+  // buffer's own writable pointer, not the reader's const one.
   void take_to(const char* position) { setg(eback(), gptr() + (position - gptr()), egptr()); }
 };
 

@@ -39,13 +39,7 @@ TEST(DescriptorOutputBuffer, HoldsWhatIsWrittenUntilAFlush) {
   EXPECT_EQ(pipe.arrived(), "1");
   out << std::string(10000, 'x');  // more than the buffer holds
   out.flush();
-  std::string arrived;
-  while (arrived.size() < 10000) {
-    const std::string piece = pipe.arrived();
-    if (piece.empty()) break;
-    arrived += piece;
-  }
-  EXPECT_EQ(arrived, std::string(10000, 'x'));
+  EXPECT_EQ(pipe.arrived_up_to(10000), std::string(10000, 'x'));
   EXPECT_TRUE(out.good());
   EXPECT_EQ(buffer.error(), 0);
 }
@@ -137,13 +131,7 @@ TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
   // once the writer waits.
   const std::string text(300000, 'y');
   std::string arrived;
-  std::thread reader([&] {
-    while (arrived.size() < text.size()) {
-      const std::string piece = pipe.arrived();
-      if (piece.empty()) break;
-      arrived += piece;
-    }
-  });
+  std::thread reader([&] { arrived = pipe.arrived_up_to(text.size()); });
   out << text;
   out.flush();
   reader.join();

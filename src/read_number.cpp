@@ -108,21 +108,32 @@ bool skip_white_space(std::istream& in, Source& source) {
 
 // A formatted read: constructs the stream's sentry, which flushes the tied
 // stream first, skips white space, and calls read(source) with the source
-// that suits the stream's buffer. Returns false, storing nothing, when the
-// stream was not good or held only white space before its end; otherwise
-// what `read` returns.
+// that suits the stream's buffer; `read` stores the value and returns the
+// state bits the read leaves, which are set on the stream. Returns false,
+// storing nothing, when the stream was not good or held only white space
+// before its end.
 template <typename Read>
 bool formatted_read(std::istream& in, Read read) {
   const std::istream::sentry sentry(in, /*noskipws=*/true);
   // A stream without a buffer is not good, so the sentry has failed already.
   if (!sentry || in.rdbuf() == nullptr) return false;
+  const auto read_from = [&](auto source) {
+    if (!skip_white_space(in, source)) return false;
+    in.setstate(read(source));
+    return true;
+  };
   std::streambuf& buf = *in.rdbuf();
-  if (auto* const own = dynamic_cast<InPlaceBuffer*>(&buf)) {
-    InPlaceSource source(*own);
-    return skip_white_space(in, source) && read(source);
-  }
-  BufferSource source(buf);
-  return skip_white_space(in, source) && read(source);
+  if (auto* const own = dynamic_cast<InPlaceBuffer*>(&buf)) return read_from(InPlaceSource(*own));
+  return read_from(BufferSource(buf));
+}
+
+// The state bits a read leaves: failbit when it `failed`, eofbit when the
+// character after it, `next`, is the end of input.
+std::ios_base::iostate state_after(bool failed, int next) {
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  if (failed) state |= std::ios_base::failbit;
+  if (next == kEof) state |= std::ios_base::eofbit;
+  return state;
 }
 
 // A rounding decision to single precision is never decided past the 113th
@@ -163,8 +174,8 @@ int scan_decimal(Source& source, ScannedDecimal& number) {
   int digit_count = 0;
   std::int64_t exponent = 0;
   bool dropped_nonzero = false;
-  const auto takes_point = [&](char c) {
-    if (c != '.' || after_point) return false;
+  const auto takes_point = [&](char candidate) {
+    if (candidate != '.' || after_point) return false;
     after_point = true;
     return true;
   };
@@ -449,11 +460,7 @@ bool read_int32(std::istream& in, std::int32_t& value) {
   return formatted_read(in, [&](auto& source) {
     const ScannedInteger scanned = scan_integer(source);
     value = scanned.value;
-    std::ios_base::iostate state = std::ios_base::goodbit;
-    if (scanned.failed) state |= std::ios_base::failbit;
-    if (scanned.next == kEof) state |= std::ios_base::eofbit;
-    in.setstate(state);
-    return true;
+    return state_after(scanned.failed, scanned.next);
   });
 }
 
@@ -461,20 +468,11 @@ bool read_float(std::istream& in, float& value) {
   return formatted_read(in, [&](auto& source) {
     ScannedDecimal number;
     const int next = scan_decimal(source, number);
-    std::ios_base::iostate state = std::ios_base::goodbit;
-    if (!number.complete) {
-      value = 0;
-      state |= std::ios_base::failbit;
-    } else {
-      value = to_float(number);
-      if (std::isinf(value)) {
-        value = value > 0 ? FLT_MAX : -FLT_MAX;
-        state |= std::ios_base::failbit;
-      }
-    }
-    if (next == kEof) state |= std::ios_base::eofbit;
-    in.setstate(state);
-    return true;
+    value = number.complete ? to_float(number) : 0;
+    // Out of range: the largest finite value of its sign, with failbit.
+    const bool out_of_range = std::isinf(value);
+    if (out_of_range) value = value > 0 ? FLT_MAX : -FLT_MAX;
+    return state_after(!number.complete || out_of_range, next);
   });
 }
 

@@ -106,12 +106,13 @@ TEST(ReadInt32, FollowsTheReadRules) {
   for (const auto& c : cases) {
     for (const InputOf::Kind kind : kInputKinds) {
       InputOf input(kind, c.input);
+      SCOPED_TRACE(std::string("input: ") + c.input + " in " + input.name());
       std::istream& in = input.stream();
       std::int32_t value = kUntouchedInt;
-      EXPECT_EQ(read_int32(in, value), c.stored) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(value, c.value) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(state_of(in), c.state) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(read_int32(in, value), c.stored);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(state_of(in), c.state);
+      EXPECT_EQ(rest_of(in), c.rest);
     }
   }
 }
@@ -208,13 +209,13 @@ TEST(ReadFloat, FollowsTheReadRules) {
   for (const auto& c : cases) {
     for (const InputOf::Kind kind : kInputKinds) {
       InputOf input(kind, c.input);
+      SCOPED_TRACE(std::string("input: ") + c.input + " in " + input.name());
       std::istream& in = input.stream();
       float value = kUntouchedFloat;
-      EXPECT_EQ(read_float(in, value), c.stored) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(bits_of(value), bits_of(c.value))
-          << "input: " << c.input << " in " << input.name() << " read " << value;
-      EXPECT_EQ(state_of(in), c.state) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(rest_of(in), c.rest) << "input: " << c.input << " in " << input.name();
+      EXPECT_EQ(read_float(in, value), c.stored);
+      EXPECT_EQ(bits_of(value), bits_of(c.value)) << "read " << value;
+      EXPECT_EQ(state_of(in), c.state);
+      EXPECT_EQ(rest_of(in), c.rest);
     }
   }
 }
@@ -264,11 +265,12 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
   for (const auto& c : cases) {
     for (const InputOf::Kind kind : kInputKinds) {
       InputOf input(kind, c.input);
+      SCOPED_TRACE("input: " + c.input + " in " + input.name());
       std::istream& in = input.stream();
       float value = 0;
-      ASSERT_TRUE(read_float(in, value)) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(bits_of(value), bits_of(c.value)) << "input: " << c.input << " in " << input.name();
-      EXPECT_EQ(state_of(in), kAtEnd) << "input: " << c.input << " in " << input.name();
+      ASSERT_TRUE(read_float(in, value));
+      EXPECT_EQ(bits_of(value), bits_of(c.value));
+      EXPECT_EQ(state_of(in), kAtEnd);
     }
   }
 }
@@ -290,13 +292,13 @@ TEST(ReadFloat, ReadsLongRunsOfDigits) {
   for (const auto& c : cases) {
     for (const InputOf::Kind kind : kInputKinds) {
       InputOf input(kind, c.input);
+      SCOPED_TRACE("input of " + std::to_string(c.input.size()) + " characters, starting " +
+                   c.input.substr(0, 20) + ", in " + input.name());
       std::istream& in = input.stream();
       float value = 0;
-      ASSERT_TRUE(read_float(in, value)) << "input length " << c.input.size();
-      EXPECT_EQ(bits_of(value), bits_of(c.value))
-          << "input starts " << c.input.substr(0, 20) << " in " << input.name();
-      EXPECT_EQ(state_of(in), c.state)
-          << "input starts " << c.input.substr(0, 20) << " in " << input.name();
+      ASSERT_TRUE(read_float(in, value));
+      EXPECT_EQ(bits_of(value), bits_of(c.value));
+      EXPECT_EQ(state_of(in), c.state);
     }
   }
 }
@@ -387,12 +389,10 @@ TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
       PiecewiseBuffer<InPlaceBuffer> own_buffer(input, piece);
       std::istream in(&buffer);
       std::istream own(&own_buffer);
-      EXPECT_EQ(reads_and_rest(in), expected)
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece;
-      EXPECT_EQ(reads_and_rest(own), expected)
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece << ", own buffer";
+      SCOPED_TRACE("input: \"" + library_reference::escaped(input) + "\" piece " +
+                   std::to_string(piece));
+      EXPECT_EQ(reads_and_rest(in), expected);
+      EXPECT_EQ(reads_and_rest(own), expected) << "own buffer";
     }
   }
 }
@@ -416,18 +416,12 @@ TEST(ReadNumber, AsksForNothingAfterTheEndOfInput) {
       PiecewiseBuffer<InPlaceBuffer> own_buffer(input, piece, "5\n1\n");
       std::istream in(&buffer);
       std::istream own(&own_buffer);
-      EXPECT_EQ(reads_in_dialogue_order(in), expected)
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece;
-      EXPECT_FALSE(buffer.asked_after_end())
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece;
-      EXPECT_EQ(reads_in_dialogue_order(own), expected)
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece << ", own buffer";
-      EXPECT_FALSE(own_buffer.asked_after_end())
-          << "input: \"" << library_reference::escaped(input) << "\""
-          << " piece " << piece << ", own buffer";
+      SCOPED_TRACE("input: \"" + library_reference::escaped(input) + "\" piece " +
+                   std::to_string(piece));
+      EXPECT_EQ(reads_in_dialogue_order(in), expected);
+      EXPECT_FALSE(buffer.asked_after_end());
+      EXPECT_EQ(reads_in_dialogue_order(own), expected) << "own buffer";
+      EXPECT_FALSE(own_buffer.asked_after_end()) << "own buffer";
     }
   }
 }

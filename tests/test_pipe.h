@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #if defined(_WIN32)
@@ -56,6 +57,18 @@ class TestPipe {
 #endif
     chars.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return chars;
+  }
+
+  // What reads of the read end return until `size` bytes have arrived, or
+  // less at its end or on failure.
+  std::string arrived_up_to(std::size_t size) const {
+    std::string all;
+    while (all.size() < size) {
+      const std::string piece = arrived();
+      if (piece.empty()) break;
+      all += piece;
+    }
+    return all;
   }
 
 #if !defined(_WIN32)

@@ -256,18 +256,15 @@ void write_shortest(float value, Text& text) {
 // ---------------------------------------------------------------------------
 // Reading.
 
-// The texts are read through the program's own kind of buffer, whose get
-// area the reader takes characters from in place, as it reads standard
-// input.
-using TextBufferBase = length_converter::InPlaceBuffer;
-
-// Hands out one text from memory; the reader takes it in place.
-class TextBuffer : public TextBufferBase {
+// Hands out one text from memory. It is the program's own kind of buffer,
+// whose get area the reader takes characters from in place, as it reads
+// standard input.
+class TextBuffer : public length_converter::InPlaceBuffer {
  public:
   void reset(Text& text) {
     setg(text.chars.data(), text.chars.data(), text.chars.data() + text.size);
   }
-  std::ptrdiff_t unread() const { return egptr() - gptr(); }
+  std::ptrdiff_t unread() const { return end() - next(); }
 };
 
 // What a read gave, or is expected to give.

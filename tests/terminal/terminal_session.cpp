@@ -129,9 +129,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// Each process and the processor time it has used, in clock ticks.
-using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
-
 // The processes of session `session`, in order, from /proc; whether any of
 // them is running or waiting for the disk goes into `busy`. nullopt when
 // /proc cannot be read.

@@ -60,6 +60,10 @@ struct ProcessEvent {
 // Names the event and its value in failure messages.
 std::ostream& operator<<(std::ostream& out, const ProcessEvent& event);
 
+// Each process of a session and the processor time it has used, in clock
+// ticks, in the order of the process IDs.
+using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
+
 // Why a wait for the screen ended.
 enum class WaitEnd {
   kDone,         // what was awaited holds
@@ -156,7 +160,6 @@ class TerminalSession {
   std::string output_;
   // Each process of the session and the processor time it has used, at the
   // previous quiet time; nullopt after output or keys.
-  using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
   std::optional<ProcessTimes> quiet_processes_;
 };
 
