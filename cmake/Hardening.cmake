@@ -60,7 +60,13 @@ if(LENGTH_CONVERTER_HARDENING AND NOT MSVC)
 
   # ELF: read-only relocations, bound at start-up. PE: ASLR, high-entropy
   # addresses, DEP (binutils' defaults since 2.36, asked for all the same).
-  foreach(flag -z,relro -z,now --dynamicbase --high-entropy-va --nxcompat)
+  # Each set is tried only for its own kind of target.
+  if(WIN32)
+    set(linker_flags --dynamicbase --high-entropy-va --nxcompat)
+  else()
+    set(linker_flags -z,relro -z,now)
+  endif()
+  foreach(flag IN LISTS linker_flags)
     string(MAKE_C_IDENTIFIER "LENGTH_CONVERTER_HAVE_LINKER${flag}" have_flag)
     string(TOUPPER "${have_flag}" have_flag)
     check_linker_flag(CXX "LINKER:${flag}" ${have_flag})
