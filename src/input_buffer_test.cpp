@@ -102,7 +102,7 @@ class Terminal {
   int terminal_ = -1;
 };
 
-TEST(DescriptorInputBuffer, ReadsNothingAfterTheEndOfInput) {
+TEST(DescriptorInputBuffer, ReadsNothingAfterTheEndOfInputOnAPseudoTerminal) {
   Terminal terminal;
   if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal";
   terminal.type(

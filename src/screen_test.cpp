@@ -273,7 +273,7 @@ TEST_F(ChooseClearMethod, PrefersTheCommandThenTheAnsiSequenceOnATerminal) {
 
 // With PATH unset, a "cls" in the working directory is not found: the default
 // list has no empty entry, which would stand for the working directory.
-TEST_F(ChooseClearMethod, WithPathUnsetIgnoresTheWorkingDirectory) {
+TEST_F(ChooseClearMethod, WithPathUnsetIgnoresTheWorkingDirectoryWhereNoClsIsInstalled) {
   const std::string search_path = default_search_path();
   ASSERT_FALSE(search_path.empty());
   EXPECT_NE(search_path.front(), ':') << search_path;

@@ -302,7 +302,7 @@ bool cls_on_default_path() {
 
 // With PATH unset, the system's default list (confstr's _CS_PATH) is searched
 // for cls; it has no empty entry, so a cls in the working directory is not run.
-TEST_F(OnATerminal, RunsNothingFromTheWorkingDirectoryWithPathUnset) {
+TEST_F(OnATerminal, RunsNothingFromTheWorkingDirectoryWithPathUnsetWhereNoClsIsInstalled) {
   if (cls_on_default_path()) GTEST_SKIP() << "a cls command is on the default list";
   TemporaryDirectory working_directory;
   ASSERT_TRUE(working_directory.add_script("cls", "echo cls from the working directory\n"));
