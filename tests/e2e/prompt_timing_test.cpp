@@ -10,15 +10,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "screen_texts.h"
+#include "settled_processes.h"
 
 namespace {
 
-constexpr int kPromptTimeoutMs = 10000;
+using length_converter::Deadline;
+
+// Generous, for a program that is slow to start (under an emulator); a
+// wrong prompt fails as soon as the program waits with its output stopped.
+constexpr std::chrono::seconds kPromptDeadline{10};
 
 // The command that starts the program, from the command line.
 std::vector<char*> program_command;
@@ -31,6 +38,7 @@ class Program {
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      setsid();  // a session of its own, whose processes are watched
       dup2(to_child[0], STDIN_FILENO);
       dup2(from_child[1], STDOUT_FILENO);
       close(to_child[1]);
@@ -43,6 +51,7 @@ class Program {
     close(from_child[1]);
     input_ = to_child[1];
     output_ = from_child[0];
+    settled_processes_.watch(pid_);
   }
 
   ~Program() {
@@ -56,29 +65,26 @@ class Program {
 
   bool started() const { return pid_ > 0; }
 
-  // Reads until `expected` has arrived, or the timeout or the end of the
-  // output; returns what arrived.
+  // Reads until `expected` has arrived, the program waits without it, the
+  // output ends or the deadline passes; returns what arrived.
   std::string read_text(const std::string& expected) {
     std::string text;
     while (text.size() < expected.size()) {
-      pollfd ready{output_, POLLIN, 0};
-      if (poll(&ready, 1, kPromptTimeoutMs) <= 0) break;
-      char chunk[4096];
-      const ssize_t got = read(output_, chunk, sizeof chunk);
-      if (got <= 0) break;
-      text.append(chunk, static_cast<std::size_t>(got));
+      const std::string piece = read_some();
+      if (piece.empty()) break;
+      text += piece;
     }
     return text;
   }
 
-  void send(const std::string& answer) const {
+  void send(const std::string& answer) {
+    settled_processes_.reset();
     ASSERT_EQ(write(input_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
 
   // Waits for the output to end; returns whether it ended with nothing more.
   bool output_ends() {
-    pollfd ready{output_, POLLIN, 0};
-    if (poll(&ready, 1, kPromptTimeoutMs) <= 0) return false;
+    if (!wait_for_output()) return false;
     char byte;
     return read(output_, &byte, 1) == 0;
   }
@@ -91,6 +97,34 @@ class Program {
   }
 
  private:
+  // Waits until the output can be read (it may have ended); false when the
+  // program waits with its output stopped, or at the deadline.
+  bool wait_for_output() {
+    const Deadline deadline(kPromptDeadline);
+    while (const int remaining = deadline.remaining_ms()) {
+      pollfd ready{output_, POLLIN, 0};
+      const int polled = poll(&ready, 1, std::min(remaining, length_converter::kQuietMs));
+      if (polled > 0) return true;
+      if (polled < 0 && errno != EINTR) return false;
+      // Before its first output the program may still be starting.
+      if (polled == 0 && written_ && settled_processes_.settled()) return false;
+    }
+    return false;
+  }
+
+  // What one read of the output returns, "" at its end or when nothing comes.
+  std::string read_some() {
+    if (!wait_for_output()) return "";
+    char chunk[4096];
+    const ssize_t got = read(output_, chunk, sizeof chunk);
+    if (got <= 0) return "";
+    written_ = true;
+    settled_processes_.reset();
+    return std::string(chunk, static_cast<std::size_t>(got));
+  }
+
+  length_converter::SettledProcesses settled_processes_;
+  bool written_ = false;
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "terminal_session.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,9 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 namespace length_converter::terminal {
 namespace {
@@ -27,30 +24,10 @@ namespace {
 // within a few seconds when Wine starts.
 constexpr std::chrono::seconds kDeadline{10};
 
-// How long the output stays quiet between two looks at the session's
-// processes; the session has settled when two looks in a row find them alike
-// and asleep. Long enough for any step of the program, whose output comes in
-// one burst after each key, to have begun on a loaded machine.
-constexpr int kQuietMs = 300;
-
 // What the keeper reports through its pipe: a code and a value.
 enum ReportCode : int { kStarted = 1, kExitedCode, kKilledCode, kStoppedCode, kContinuedCode };
 
 std::string system_error(const char* call) { return std::string(call) + ": " + strerror(errno); }
-
-class Deadline {
- public:
-  Deadline() : end_(std::chrono::steady_clock::now() + kDeadline) {}
-  // Milliseconds left, 0 once it has passed.
-  int remaining_ms() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end_ - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-  }
-
- private:
-  std::chrono::steady_clock::time_point end_;
-};
 
 void report(int pipe, int code, int value) {
   const int record[2] = {code, value};
@@ -127,42 +104,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   for (auto& string : strings) pointers.push_back(string.data());
   pointers.push_back(nullptr);
   return pointers;
-}
-
-// The processes of session `session`, in order, from /proc; whether any of
-// them is running or waiting for the disk goes into `busy`. nullopt when
-// /proc cannot be read.
-std::optional<ProcessTimes> session_processes(pid_t session, bool& busy) {
-  DIR* const proc = opendir("/proc");
-  if (proc == nullptr) return std::nullopt;
-  ProcessTimes processes;
-  busy = false;
-  while (const dirent* const entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
-    std::string stat;
-    if (!std::getline(stat_file, stat)) continue;  // ended meanwhile
-    // pid (comm) state ppid pgrp session ... utime stime: the name may hold
-    // spaces and parentheses, the fields after its last ")" do not.
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) continue;
-    std::istringstream fields(stat.substr(name_end + 1));
-    char state = '?';
-    long parent = 0, group = 0, its_session = 0;
-    fields >> state >> parent >> group >> its_session;
-    if (its_session != session) continue;
-    std::string skipped;
-    for (int field = 7; field <= 13; ++field) fields >> skipped;
-    unsigned long long user = 0, system = 0;
-    fields >> user >> system;
-    processes.emplace_back(static_cast<pid_t>(pid), user + system);
-    if (state == 'R' || state == 'D') busy = true;
-  }
-  closedir(proc);
-  std::sort(processes.begin(), processes.end());
-  return processes;
 }
 
 }  // namespace
@@ -292,6 +233,7 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
     close(held_terminal);
     return;
   }
+  settled_processes_.watch(keeper_);
 
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
@@ -299,7 +241,7 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
 
   int record[2] = {0, 0};
   pollfd ready{events_, POLLIN, 0};
-  if (poll(&ready, 1, Deadline().remaining_ms()) == 1 &&
+  if (poll(&ready, 1, Deadline(kDeadline).remaining_ms()) == 1 &&
       read(events_, record, sizeof record) == static_cast<ssize_t>(sizeof record) &&
       record[0] == kStarted) {
     program_ = record[1];
@@ -323,7 +265,7 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::type(std::string_view keys) {
-  quiet_processes_.reset();
+  settled_processes_.reset();
   while (!keys.empty()) {
     const ssize_t written = write(master_, keys.data(), keys.size());
     if (written < 0 && errno == EINTR) continue;
@@ -360,24 +302,18 @@ TerminalSession::Output TerminalSession::read_output(int timeout_ms) {
   }
   output_.append(chunk, static_cast<std::size_t>(got));
   vterm_input_write(terminal_, chunk, static_cast<std::size_t>(got));
-  quiet_processes_.reset();
+  settled_processes_.reset();
   return Output::kArrived;
 }
 
 bool TerminalSession::settled() {
-  bool busy = false;
-  auto processes = session_processes(keeper_, busy);
-  // Without /proc nothing can be told: the deadline alone ends the wait.
-  if (!processes) return false;
-  const bool alike = !busy && quiet_processes_ == processes;
-  quiet_processes_ = busy ? std::nullopt : std::move(processes);
   // Before the first output a program may still be starting (Wine's
   // processes wait for one another), so only the deadline ends that wait.
-  return alike && !output_.empty();
+  return settled_processes_.settled() && !output_.empty();
 }
 
 WaitEnd TerminalSession::wait_until(const std::function<bool()>& done) {
-  const Deadline deadline;
+  const Deadline deadline(kDeadline);
   for (;;) {
     if (done()) return WaitEnd::kDone;
     const int remaining = deadline.remaining_ms();
@@ -420,7 +356,7 @@ bool TerminalSession::read_event(ProcessEvent& event) {
 }
 
 ProcessEvent TerminalSession::wait_for_event() {
-  const Deadline deadline;
+  const Deadline deadline(kDeadline);
   ProcessEvent event;
   while (!program_ended_ && events_ >= 0) {
     const int remaining = deadline.remaining_ms();

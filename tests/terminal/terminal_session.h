@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "settled_processes.h"
+
 struct VTerm;
 
 namespace length_converter::terminal {
@@ -59,10 +61,6 @@ struct ProcessEvent {
 
 // Names the event and its value in failure messages.
 std::ostream& operator<<(std::ostream& out, const ProcessEvent& event);
-
-// Each process of a session and the processor time it has used, in clock
-// ticks, in the order of the process IDs.
-using ProcessTimes = std::vector<std::pair<pid_t, unsigned long long>>;
 
 // Why a wait for the screen ended.
 enum class WaitEnd {
@@ -158,9 +156,7 @@ class TerminalSession {
   int columns_ = 80;
   VTerm* terminal_ = nullptr;
   std::string output_;
-  // Each process of the session and the processor time it has used, at the
-  // previous quiet time; nullopt after output or keys.
-  std::optional<ProcessTimes> quiet_processes_;
+  SettledProcesses settled_processes_;
 };
 
 }  // namespace length_converter::terminal
