@@ -4,8 +4,10 @@
 #
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DACTUAL=... [-DEMULATOR=...]
 #         [-DSEARCH_PATH=...] [-DEXPONENT_DIGITS=...] [-DSTRIP_CR=ON]
-#         -P run_dialogue.cmake
+#         [-DREFERENCE=...] -P run_dialogue.cmake
 #
+# REFERENCE names another program, whose standard output on the same input
+# is the expected text: it is written to EXPECTED first.
 # The output is written to ACTUAL, a file of this test's own (tests may share
 # an expected file and run at once), and removed when it matches. With the
 # environment variable LENGTH_CONVERTER_UPDATE_EXPECTED=1 a differing output
@@ -28,6 +30,14 @@ if(DEFINED EXPONENT_DIGITS)
 endif()
 if(DEFINED SEARCH_PATH)
   list(APPEND program_environment "PATH=${SEARCH_PATH}")
+endif()
+
+if(DEFINED REFERENCE)
+  execute_process(COMMAND ${EMULATOR} "${REFERENCE}" INPUT_FILE "${INPUT}" OUTPUT_FILE "${EXPECTED}"
+                  RESULT_VARIABLE reference_status TIMEOUT 60)
+  if(NOT reference_status STREQUAL "0")
+    message(FATAL_ERROR "${REFERENCE} failed: ${reference_status}")
+  endif()
 endif()
 
 # Standard output goes to a file, compared as hexadecimal: CMake's text
@@ -59,7 +69,8 @@ if(NOT errors STREQUAL "")
   message(SEND_ERROR "standard error is not empty:\n${errors}")
   set(failed TRUE)
 endif()
-if(NOT actual STREQUAL expected AND "$ENV{LENGTH_CONVERTER_UPDATE_EXPECTED}" AND NOT STRIP_CR)
+if(NOT actual STREQUAL expected AND "$ENV{LENGTH_CONVERTER_UPDATE_EXPECTED}" AND NOT STRIP_CR
+   AND NOT DEFINED REFERENCE)
   # After an intended change of the texts: the output becomes the expected
   # file, to be reviewed with git diff before it is committed.
   file(COPY_FILE "${actual_file}" "${EXPECTED}")
