@@ -16,8 +16,6 @@
 
 #include "doc_blocks.h"
 
-extern char** environ;
-
 namespace length_converter::docs {
 namespace {
 
@@ -55,6 +53,7 @@ std::string program_output(const std::string& input, const std::string& search_p
     }
   }
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   std::string program = PROGRAM;
