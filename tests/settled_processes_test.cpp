@@ -20,9 +20,13 @@ class Child {
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
-      for (;;) {
-        if (!busy) pause();
+      if (busy) {
+        // The volatile count keeps the compiler from taking the loop, which
+        // has no other effect, for one it may assume ends.
+        for (volatile unsigned long spins = 0;; spins = spins + 1) {
+        }
       }
+      for (;;) pause();
     }
   }
   ~Child() {
