@@ -52,7 +52,8 @@ check_static() {
   members=$(tar -tzf "$tarball" | tr '\n' ' ')
   [[ "$members" == "$folder/ $folder/LICENSE $folder/README $folder/length-converter $folder/man/ $folder/man/man1/ $folder/man/man1/length-converter.1 $folder/man/pl/ $folder/man/pl/man1/ $folder/man/pl/man1/length-converter.1 " ]] ||
     fail "$tarball holds $members"
-  owners=$(tar --numeric-owner -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
+  # Owned by 0/0, with no user or group name to give away the builder's.
+  owners=$(tar -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
   [[ "$owners" == "0/0" ]] || fail "$tarball: its members are owned by $owners, not 0/0"
   tar -xzf "$tarball" -C "$root"
   local program=$root/$folder/length-converter built=$work/first/build/dist-static-$processor
