@@ -9,8 +9,9 @@
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
-# commit: dated with the release's entry in debian/changelog, as
-# dpkg-buildpackage dates the packages. Runs on Debian 12 for amd64 with what
+# commit: the source tarball is dated with the commit, the others with the
+# newest entry of debian/changelog (SOURCE_DATE_EPOCH, unless set), as
+# dpkg-buildpackage dates a package. Runs on Debian 12 for amd64 with what
 # the README's "Every release file with one command" lists. In a git checkout
 # the release is of the last commit: a tree with changes to committed files
 # is refused.
