@@ -9,9 +9,12 @@
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
-# commit. Runs on Debian 12 for amd64 with what the README's "Every release
-# file with one command" lists. In a git checkout the release is of the last
-# commit: a tree with changes to committed files is refused.
+# commit: the source tarball is dated with the commit, the others with the
+# newest entry of debian/changelog (SOURCE_DATE_EPOCH, unless set), as
+# dpkg-buildpackage dates a package. Runs on Debian 12 for amd64 with what
+# the README's "Every release file with one command" lists. In a git checkout
+# the release is of the last commit: a tree with changes to committed files
+# is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$PWD/dist"
@@ -40,39 +43,66 @@ if ! dpkg-query -W "${arm64_libraries[@]}" >/dev/null 2>&1; then
   exit 1
 fi
 
-trees=(dist-linux dist-linux-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -S Timestamp)}
+version=$(dpkg-parsechangelog -S Version)
+name=length-converter-$version
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+trees=(dist-deb-amd64 dist-deb-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64 dist-stage)
 rm -rf "$dist" "${trees[@]/#/build/}"
 mkdir -p "$dist"
+
+if $in_checkout; then
+  # The committed files alone; git dates each with the commit, and
+  # tar.umask fixes the modes at 644 and 755.
+  git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$dist/$name.tar.gz"
+else
+  echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
+fi
+
+# The Debian packages, each built by dpkg-buildpackage in a copy of the
+# sources of its own (the source tarball's, in a checkout), which leaves
+# the package in the folder above the copy.
+deb() {
+  local architecture=$1 tree=build/dist-deb-$1
+  mkdir -p "$tree"
+  if $in_checkout; then
+    tar -xzf "$dist/$name.tar.gz" -C "$tree"
+  else
+    mkdir "$tree/$name"
+    tar -c --exclude=./build --exclude=./dist . | tar -x -C "$tree/$name"
+  fi
+  (cd "$tree/$name" && dpkg-buildpackage -us -uc -b -J"$jobs" "${@:2}")
+  cp "$tree/length-converter_${version}_$architecture.deb" "$dist/"
+}
+deb amd64
+deb arm64 -aarm64 -Pcross,nocheck
 
 # A Release tree of the program alone: configure_and_build DIR [CMAKE-OPTIONS...]
 configure_and_build() {
   cmake -S . -B "build/$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${@:2}" >/dev/null
-  cmake --build "build/$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  cmake --build "build/$1" --parallel "$jobs"
 }
 aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
-configure_and_build dist-linux
-configure_and_build dist-linux-arm64 "${aarch64[@]}"
 configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
 
-package() { (cd "build/$1" && cpack -G "$2" -B "$PWD/packages") && cp "build/$1"/packages/*."$3" "$dist/"; }
-package dist-linux DEB deb
-package dist-linux-arm64 DEB deb
-package dist-static-x86_64 TGZ tar.gz
-package dist-static-aarch64 TGZ tar.gz
-package dist-win64 ZIP zip
+# The tarballs and the zip hold one folder each, installed (and stripped)
+# into build/dist-stage: stage TREE FOLDER
+stage() { cmake --install "build/$1" --prefix "build/dist-stage/$2" --strip >/dev/null; }
+for processor in x86_64 aarch64; do
+  folder=$name-linux-$processor
+  stage "dist-static-$processor" "$folder"
+  tar -C build/dist-stage --sort=name --owner=0 --group=0 --numeric-owner \
+    --mtime="@$SOURCE_DATE_EPOCH" -cf - "$folder" | gzip -9 -n >"$dist/$folder.tar.gz"
+done
+# A zip's times are local ones (TZ=UTC makes them UTC), taken from the files;
+# -X leaves out the extra fields of owners and exact times; the members,
+# files only, in byte order.
+folder=$name-win64
+stage dist-win64 "$folder"
+(cd build/dist-stage && find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+  find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "$dist/$folder.zip")
 
-if $in_checkout; then
-  # The committed files alone, and the commit's date for builds from them
-  # (cmake/Reproducible.cmake reads it); git dates each file with the
-  # commit, and tar.umask fixes the modes at 644 and 755.
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)
-  name=length-converter-$version
-  epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-  git -c tar.umask=0022 archive --format=tar --prefix="$name/" \
-    --add-virtual-file="$name/SOURCE_DATE_EPOCH:$epoch"$'\n' HEAD | gzip -9 -n >"$dist/$name.tar.gz"
-else
-  echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
-fi
 (cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && cat SHA256SUMS)
