@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: MIT
+# The WebAssembly program (cmake/wasm32-wasi.cmake) and what makes it run in
+# a browser page:
+#
+#   length_converter_wasm_module(target)
+#
+# rewrites the linked module with Binaryen's wasm-opt for Asyncify, so that
+# its read of standard input (WASI's fd_read) can suspend the program until
+# the page has a line for it, and resume it there; then optimises it again.
+# A module that never suspends, as under Node's WASI, runs as before.
+include_guard(GLOBAL)
+include(CheckIncludeFileCXX)
+
+# The host's /usr/include must be out of reach: a header WASI lacks would
+# otherwise be glibc's, and compile against a C library that is not there.
+check_include_file_cxx(spawn.h LENGTH_CONVERTER_WASI_FINDS_SPAWN_H)
+if(LENGTH_CONVERTER_WASI_FINDS_SPAWN_H)
+  message(FATAL_ERROR "spawn.h, which WASI has not got, was found: the compiler searches "
+                      "the host's headers (see cmake/wasm32-wasi.cmake)")
+endif()
+
+find_program(LENGTH_CONVERTER_WASM_OPT wasm-opt REQUIRED)
+
+function(length_converter_wasm_module target)
+  add_custom_command(
+    TARGET ${target} POST_BUILD
+    COMMAND "${LENGTH_CONVERTER_WASM_OPT}" "$<TARGET_FILE:${target}>" --asyncify
+            --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read -O2
+            -o "$<TARGET_FILE:${target}>"
+    COMMENT "Asyncify: the read of standard input may suspend the program"
+    VERBATIM)
+endfunction()
