@@ -7,7 +7,11 @@
 # rewrites the linked module with Binaryen's wasm-opt for Asyncify, so that
 # its read of standard input (WASI's fd_read) can suspend the program until
 # the page has a line for it, and resume it there; then optimises it again.
-# A module that never suspends, as under Node's WASI, runs as before.
+# A module that never suspends, as under Node's WASI, runs as before. The
+# program's data begins at 16 KiB, not 1 KiB: below it the host keeps the
+# stack that Asyncify saves and restores (web/wasi-host.mjs, kAsyncifyData).
+# Memory the host grew itself would not do: wasi-libc's allocator takes all
+# memory from its heap's base to the end as its own.
 include_guard(GLOBAL)
 include(CheckIncludeFileCXX)
 
@@ -22,6 +26,7 @@ endif()
 find_program(LENGTH_CONVERTER_WASM_OPT wasm-opt REQUIRED)
 
 function(length_converter_wasm_module target)
+  target_link_options(${target} PRIVATE -Wl,--global-base=16384)
   add_custom_command(
     TARGET ${target} POST_BUILD
     COMMAND "${LENGTH_CONVERTER_WASM_OPT}" "$<TARGET_FILE:${target}>" --asyncify
