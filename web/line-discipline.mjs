@@ -10,6 +10,8 @@
 const encoder = new TextEncoder();
 const kEndOfInput = Symbol('end of input');
 const kTabWidth = 8;
+// CSI and SS3 sequences, and ESC with one character (Alt and a key).
+const kEscapeSequence = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gs;
 
 export class LineDiscipline {
   #echo;
@@ -29,8 +31,7 @@ export class LineDiscipline {
   // A key's escape sequence (an arrow, a function key) is ignored, as are
   // control characters that edit nothing.
   receive(data) {
-    if (data.startsWith('\x1b')) return;
-    for (const character of data) this.#receiveCharacter(character);
+    for (const character of data.replace(kEscapeSequence, '')) this.#receiveCharacter(character);
   }
 
   // The bytes the program may read now, at most `limit`, never past the end
