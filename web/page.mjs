@@ -16,7 +16,7 @@ const kCharacterWidth = 0.6;
 
 const kEnded = 'Program zakończył działanie.';
 const kInterrupted = 'Program przerwany (Ctrl+C).';
-const kRestart = 'Naciśnij Enter, aby uruchomić go od nowa.';
+const kRestart = 'Enter uruchamia go od nowa.';
 
 async function start() {
   const container = document.getElementById('terminal');

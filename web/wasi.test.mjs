@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { WASI } from 'node:wasi';
 
-import { dialogues, modulePath, withClearsMarked, withoutClears } from './dialogues.mjs';
+import { dialogues, modulePath, withClearsMarked, withoutClears } from './test-support.mjs';
 import { LineDiscipline } from './line-discipline.mjs';
 import { importNames, runProgram } from './wasi-host.mjs';
 

@@ -71,3 +71,21 @@ export function withClearsMarked(bytes) {
 export function withoutClears(bytes) {
   return Buffer.from(Buffer.from(bytes).toString('latin1').split(kAnsiClear).join(''), 'latin1');
 }
+
+// The texts of tests/screen_texts.h, which every test of the program's
+// screens takes them from: { TEXT_UNIT_MENU: '...', ... }.
+export function screenTexts() {
+  const header = readFileSync(join(root, 'tests', 'screen_texts.h'), 'utf8');
+  const plainC = header
+    .slice(0, header.indexOf('#ifdef __cplusplus'))
+    .replace(/\/\*[\s\S]*?\*\//g, '')
+    .replace(/\\\n/g, ' ');
+  const texts = {};
+  for (const [, name, body] of plainC.matchAll(/^#define (TEXT_\w+)\s+(.*)$/gm)) {
+    texts[name] = body
+      .match(/"(?:[^"\\]|\\.)*"|\w+/g)
+      .map((token) => (token.startsWith('"') ? JSON.parse(token) : texts[token]))
+      .join('');
+  }
+  return texts;
+}
