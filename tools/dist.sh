@@ -6,6 +6,7 @@
 #   length-converter-<version>-linux-x86_64.tar.gz   static program for any
 #   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
 #   length-converter-<version>-win64.zip             the Windows download
+#   length-converter-<version>.html                  the browser page
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
@@ -40,7 +41,7 @@ if ! dpkg-query -W "${arm64_libraries[@]}" >/dev/null 2>&1; then
   exit 1
 fi
 
-trees=(dist-linux dist-linux-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64)
+trees=(dist-linux dist-linux-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64 dist-wasm)
 rm -rf "$dist" "${trees[@]/#/build/}"
 mkdir -p "$dist"
 
@@ -55,6 +56,9 @@ configure_and_build dist-linux-arm64 "${aarch64[@]}"
 configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
+# The page inlines the terminal widget that web/package-lock.json pins.
+[[ -e web/node_modules/@xterm/xterm/package.json ]] || (cd web && npm ci --no-audit --no-fund)
+configure_and_build dist-wasm --toolchain cmake/wasm32-wasi.cmake
 
 package() { (cd "build/$1" && cpack -G "$2" -B "$PWD/packages") && cp "build/$1"/packages/*."$3" "$dist/"; }
 package dist-linux DEB deb
@@ -62,6 +66,7 @@ package dist-linux-arm64 DEB deb
 package dist-static-x86_64 TGZ tar.gz
 package dist-static-aarch64 TGZ tar.gz
 package dist-win64 ZIP zip
+cp build/dist-wasm/length-converter-*.html "$dist/"
 
 if $in_checkout; then
   # The committed files alone, and the commit's date for builds from them
@@ -75,4 +80,4 @@ if $in_checkout; then
 else
   echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
 fi
-(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && cat SHA256SUMS)
+(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS && cat SHA256SUMS)

@@ -37,6 +37,7 @@ function main() {
   }
   const program = readFileSync(values.module);
   checkImports(program);
+  checkWidgetVersion();
 
   const widgetScript = withoutSourceMap(read(join(widget, 'lib', 'xterm.js')));
   const pageScript = joinModules(kPageModules.map((name) => [name, read(join(here, name))]));
@@ -77,6 +78,14 @@ function checkImports(program) {
       fail(`the module imports ${module}.${name}, which web/wasi-host.mjs does not provide`);
     }
   }
+}
+
+// The widget installed must be the one package-lock.json pins.
+function checkWidgetVersion() {
+  const lock = JSON.parse(read(join(here, 'package-lock.json')));
+  const pinned = lock.packages['node_modules/@xterm/xterm'].version;
+  const installed = JSON.parse(read(join(widget, 'package.json'))).version;
+  if (installed !== pinned) fail(`@xterm/xterm ${installed} is installed, not ${pinned}: run npm ci in web/`);
 }
 
 // The map is not shipped, and a browser's developer tools would ask for it.

@@ -18,7 +18,7 @@ while read -r file; do
     echo "no SPDX-License-Identifier line: $file"
     failed=1
   fi
-done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' .ci/run \
+done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.mjs' '*.html' .ci/run \
   tests/e2e/stub/cls)
 
 echo "$(clang-format --version)"

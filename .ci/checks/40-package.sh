@@ -20,7 +20,9 @@
 #     empty root, the aarch64 one under qemu with no target library;
 #   - the Windows zip: its files, the unpacked program under Wine on every
 #     dialogue (compared as the MinGW tests compare), its imports, stripped,
-#     ASLR and DEP.
+#     ASLR and DEP;
+#   - the browser page: its module on every dialogue WASI runs, and the
+#     same bytes as the page .ci/checks/30-browser.sh tested.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repository=$PWD
@@ -78,7 +80,8 @@ grep -Eq "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}\$" CHANGELOG.md
   fail "CHANGELOG.md has no section '## [$version] - YYYY-MM-DD'"
 for file in length-converter_${version}_amd64.deb length-converter_${version}_arm64.deb \
   length-converter-${version}-linux-x86_64.tar.gz length-converter-${version}-linux-aarch64.tar.gz \
-  length-converter-${version}-win64.zip length-converter-${version}.tar.gz; do
+  length-converter-${version}-win64.zip length-converter-${version}.tar.gz \
+  length-converter-${version}.html; do
   grep -q "  $file\$" "$first/SHA256SUMS" || fail "SHA256SUMS does not list $file"
 done
 
@@ -429,11 +432,32 @@ check_zip() {
   run_dialogues "the zip's program under Wine" windows "$exe" "$PWD/cmake/wine-run.sh"
 }
 
+# The browser page: its module on every dialogue that WASI runs (under
+# Node's WASI and the page's host), and the very bytes of the page that the
+# browser check tested, where that check ran on this checkout.
+check_page() {
+  local page=$first/length-converter-$version.html
+  local tested=build/wasm32-wasi/length-converter-$version.html
+  echo "--- $page: $(stat -c %s "$page") bytes"
+  if ! LENGTH_CONVERTER_WASM_BUILD="$work/first/build/dist-wasm" \
+    node --test web/wasi.test.mjs >"$root/page-tests.log" 2>&1; then
+    cat "$root/page-tests.log"
+    fail "the page's module fails the dialogues"
+  fi
+  grep -E '^# (pass|fail)' "$root/page-tests.log"
+  if [[ -f "$tested" ]]; then
+    cmp -s "$page" "$tested" || fail "$page differs from $tested, which the browser check tested"
+  else
+    echo "(no $tested to compare with: .ci/checks/30-browser.sh makes it)"
+  fi
+}
+
 check_deb amd64
 check_deb arm64 "$qemu_aarch64"
 check_static x86_64 "x86-64"
 check_static aarch64 "ARM aarch64"
 check_zip
+check_page
 
 if ((failures > 0)); then
   echo "package: FAILED ($failures problems)"
