@@ -97,7 +97,7 @@ function withoutSourceMap(script) {
 // dropped and its exports made plain declarations, in one scope. A bundler
 // would do this too; three small modules of our own, in a form this checks,
 // need none.
-function joinModules(modules) {
+export function joinModules(modules) {
   const declared = new Map();
   return modules
     .map(([name, source]) => {
@@ -157,4 +157,5 @@ function fillIn(template, values) {
   });
 }
 
-main();
+// Run as a script; imported (by bench/browser.mjs), only its functions.
+if (process.argv[1] === fileURLToPath(import.meta.url)) main();
