@@ -47,7 +47,9 @@ function runUnderNode(input, environment) {
       stderr: descriptors[2],
       returnOnExit: true,
     });
-    const status = wasi.start(new WebAssembly.Instance(module, wasi.getImportObject()));
+    // wasiImport, not getImportObject(), which Node 18 has not got.
+    const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi.wasiImport });
+    const status = wasi.start(instance);
     descriptors.forEach(closeSync);
     return { status, output: readFileSync(outputFile), errors: readFileSync(errorFile, 'utf8') };
   } finally {
