@@ -13,14 +13,18 @@
 # Memory the host grew itself would not do: wasi-libc's allocator takes all
 # memory from its heap's base to the end as its own.
 include_guard(GLOBAL)
-include(CheckIncludeFileCXX)
+include(CheckCXXSourceCompiles)
 
 # The host's /usr/include must be out of reach: a header WASI lacks would
 # otherwise be glibc's, and compile against a C library that is not there.
-check_include_file_cxx(spawn.h LENGTH_CONVERTER_WASI_FINDS_SPAWN_H)
-if(LENGTH_CONVERTER_WASI_FINDS_SPAWN_H)
-  message(FATAL_ERROR "spawn.h, which WASI has not got, was found: the compiler searches "
-                      "the host's headers (see cmake/wasm32-wasi.cmake)")
+check_cxx_source_compiles([[
+  #if __has_include(<spawn.h>) || __has_include(<pthread.h>)
+  #error "a header that WASI has not got is reachable"
+  #endif
+  int main() { return 0; }]] LENGTH_CONVERTER_WASI_HEADERS_ONLY)
+if(NOT LENGTH_CONVERTER_WASI_HEADERS_ONLY)
+  message(FATAL_ERROR "spawn.h or pthread.h, which WASI has not got, is reachable: the "
+                      "compiler searches the host's headers (see cmake/wasm32-wasi.cmake)")
 endif()
 
 find_program(LENGTH_CONVERTER_WASM_OPT wasm-opt REQUIRED)

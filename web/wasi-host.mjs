@@ -73,6 +73,11 @@ class Host {
 
   async run(exports) {
     this.#exports = exports;
+    // Below the program's data the module holds nothing: a module linked
+    // without the room would have its data overwritten.
+    if (new Uint8Array(exports.memory.buffer, 0, kAsyncifyDataEnd).some((byte) => byte !== 0)) {
+      throw new Error('the module has data below 16 KiB, where Asyncify keeps its stack');
+    }
     new Int32Array(exports.memory.buffer, kAsyncifyData, 2).set([
       kAsyncifyData + 8,
       kAsyncifyDataEnd,
