@@ -217,7 +217,9 @@ for (const browser of kBrowsers) {
         await control(page, 'd');
         await expectScreen(page, `${kUnitMenu}\n${kEnded}\n${kRestart}\n`);
         assert.equal(await page.$eval('#restart', (button) => button.hidden), false);
-        // Enter starts it again on a fresh screen.
+        // Another key does nothing; Enter starts it again on a fresh screen.
+        await type(page, browser.name, '5');
+        await expectScreen(page, `${kUnitMenu}\n${kEnded}\n${kRestart}\n`);
         await type(page, browser.name, '\n');
         await expectScreen(page, kUnitMenu);
         assert.equal(await page.$eval('#restart', (button) => button.hidden), true);
@@ -279,8 +281,13 @@ for (const browser of kBrowsers) {
           }));
           assert.equal(fit.scrolls, false);
           assert.ok(fit.right <= fit.width, JSON.stringify(fit));
+          // A tap beside the terminal's cells, on its frame, is a tap on it too.
           await page.evaluate(() => document.activeElement?.blur());
-          await page.tap('#terminal');
+          const frame = await page.$eval('#terminal', (element) => {
+            const { left, top, height } = element.getBoundingClientRect();
+            return { x: left + 2, y: top + height / 2 };
+          });
+          await page.touchscreen.tap(frame.x, frame.y);
           const focused = await page.evaluate(() => document.activeElement?.className);
           assert.match(focused ?? '', /xterm-helper-textarea/);
           await type(page, browser.name, '2\n');
