@@ -19,6 +19,8 @@ const kInterrupted = 'Program przerwany (Ctrl+C).';
 const kRestart = 'Enter uruchamia go od nowa.';
 
 async function start() {
+  // Unpacked and compiled while the terminal is set up.
+  const module = unpackModule(document.getElementById('program').textContent);
   const container = document.getElementById('terminal');
   const restartButton = document.getElementById('restart');
   const terminal = new globalThis.Terminal({
@@ -36,11 +38,11 @@ async function start() {
   // brings up a phone's on-screen keyboard.
   container.addEventListener('click', () => terminal.focus());
 
-  const module = await unpackModule(document.getElementById('program').textContent);
+  const compiled = await module;
   let session = null;
   const begin = () => {
     restartButton.hidden = true;
-    session = runSession(terminal, module, () => {
+    session = runSession(terminal, compiled, () => {
       document.body.dataset.program = 'ended';
       restartButton.hidden = false;
       session = null;
@@ -96,9 +98,17 @@ function endingText({ status, interrupted }) {
 
 // The module as the page holds it: gzip, then base64.
 async function unpackModule(base64) {
-  const packed = Uint8Array.from(atob(base64.replace(/\s+/g, '')), (c) => c.charCodeAt(0));
+  const packed = fromBase64(base64);
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
   return WebAssembly.compile(await new Response(stream).arrayBuffer());
+}
+
+// atob skips the line ends.
+function fromBase64(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
 }
 
 function fontSizeFor(container) {
