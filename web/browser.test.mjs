@@ -257,8 +257,8 @@ for (const browser of kBrowsers) {
           violations: ['connect-src', 'script-src-elem'],
         });
         // No eval but WebAssembly's: the two scripts' hashes and nothing
-        // else. (Chromium lets code that its DevTools protocol runs call
-        // eval whatever the policy says, so eval cannot be tried there.)
+        // else. (Code that the browsers' automation runs may call eval
+        // whatever the policy says, so eval is not tried.)
         const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) =>
           meta.content.split('; ').map((directive) => directive.split(' ')),
         );
