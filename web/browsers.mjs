@@ -56,7 +56,13 @@ export async function launch(browser) {
             ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
           ],
         };
-  const instance = await puppeteer.launch(options);
+  let instance;
+  try {
+    instance = await puppeteer.launch(options);
+  } catch (error) {
+    rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
   return {
     browser: instance,
     version: await instance.version(),
