@@ -12,7 +12,6 @@
 # Sanitizer and fuzz builds are left alone: they look for faults, and the
 # fortified library calls would hide some from AddressSanitizer.
 include_guard(GLOBAL)
-include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
@@ -23,14 +22,30 @@ set(length_converter_hardening_compile "")
 set(length_converter_hardening_link "")
 if(LENGTH_CONVERTER_HARDENING AND NOT MSVC)
   check_pie_supported(LANGUAGES CXX)
+  # A program with a local array, which each check builds: stack protection
+  # and fortified calls need the C library's support.
+  set(length_converter_array_program [[
+      #include <cstring>
+      int main(int argc, char** argv) {
+        char copy[8];
+        std::memcpy(copy, argv[0], static_cast<unsigned>(argc));
+        return copy[0];
+      }]])
+  # Each flag must build it under -Werror: Clang only warns about a flag its
+  # target lacks (-fstack-clash-protection for WebAssembly), and a stack
+  # protector needs the C library's guard, which WASI's has not got.
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "LENGTH_CONVERTER_HAVE${flag}" have_flag)
     string(TOUPPER "${have_flag}" have_flag)
-    check_cxx_compiler_flag(${flag} ${have_flag})
+    set(CMAKE_REQUIRED_FLAGS "-Werror ${flag}")
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
+    check_cxx_source_compiles("${length_converter_array_program}" ${have_flag})
     if(${have_flag})
       list(APPEND length_converter_hardening_compile ${flag})
     endif()
   endforeach()
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
   # MinGW-w64 links its stack protector (libssp) only when the flag is on
   # the link line too; elsewhere it does no harm there.
   if(LENGTH_CONVERTER_HAVE_FSTACK_PROTECTOR_STRONG)
@@ -43,13 +58,7 @@ if(LENGTH_CONVERTER_HARDENING AND NOT MSVC)
   if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
     set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
     set(CMAKE_REQUIRED_LINK_OPTIONS ${length_converter_hardening_link})
-    check_cxx_source_compiles([[
-      #include <cstring>
-      int main(int argc, char** argv) {
-        char copy[8];
-        std::memcpy(copy, argv[0], static_cast<unsigned>(argc));
-        return copy[0];
-      }]] LENGTH_CONVERTER_HAVE_FORTIFY_SOURCE)
+    check_cxx_source_compiles("${length_converter_array_program}" LENGTH_CONVERTER_HAVE_FORTIFY_SOURCE)
     unset(CMAKE_REQUIRED_FLAGS)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(LENGTH_CONVERTER_HAVE_FORTIFY_SOURCE)

@@ -7,11 +7,14 @@
 #include <utility>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+// WASI runs no other program: no spawn, no signals, no wait.
+#if !defined(_WIN32) && !defined(__wasi__)
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -19,9 +22,9 @@
 namespace length_converter {
 namespace {
 
-constexpr const char* kClearCommand = "cls";
+[[maybe_unused]] constexpr const char* kClearCommand = "cls";
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__wasi__)
 // Runs the file at `path` as the command "cls", with the program's
 // environment, and waits for it. Not through system(), whose shell would
 // search PATH again by rules of its own (with PATH unset, dash's list holds
@@ -69,12 +72,17 @@ ClearChoice choose_clear(const char* path, const char* term, bool output_is_term
   (void)output_is_terminal;
   return {ClearMethod::kCommand, kClearCommand};
 #else
+#if defined(__wasi__)
+  // WASI can start no command, so none is searched for.
+  (void)path;
+#else
   // With PATH unset the default list is searched; it has no empty entry, so
   // a "cls" in the working directory is never run.
   const std::string search_path = path != nullptr ? std::string(path) : default_search_path();
   if (auto command = find_executable(kClearCommand, search_path)) {
     return {ClearMethod::kCommand, std::move(*command)};
   }
+#endif
   if (!output_is_terminal) return {};
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return {};
   return {ClearMethod::kAnsiSequence, ""};
@@ -115,7 +123,7 @@ void clear_screen_with(const ClearChoice& choice, std::ostream& out) {
 #if defined(_WIN32)
       // The status is of no use: a failed clear leaves the screen as it is.
       [[maybe_unused]] const int status = std::system(choice.command.c_str());
-#else
+#elif !defined(__wasi__)
       run_command(choice.command);
 #endif
       break;

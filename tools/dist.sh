@@ -6,6 +6,7 @@
 #   length-converter-<version>-linux-x86_64.tar.gz   static program for any
 #   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
 #   length-converter-<version>-win64.zip             the Windows download
+#   length-converter-<version>.html                  the browser page
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
@@ -48,7 +49,7 @@ version=$(dpkg-parsechangelog -S Version)
 name=length-converter-$version
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-trees=(dist-deb-amd64 dist-deb-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64 dist-stage)
+trees=(dist-deb-amd64 dist-deb-arm64 dist-static-x86_64 dist-static-aarch64 dist-win64 dist-wasm dist-stage)
 rm -rf "$dist" "${trees[@]/#/build/}"
 mkdir -p "$dist"
 
@@ -87,6 +88,9 @@ aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
 configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
+# The page inlines the terminal widget that web/package-lock.json pins.
+[[ -e web/node_modules/@xterm/xterm/package.json ]] || (cd web && npm ci --no-audit --no-fund)
+configure_and_build dist-wasm --toolchain cmake/wasm32-wasi.cmake
 
 # The tarballs and the zip hold one folder each, installed (and stripped)
 # into build/dist-stage: stage TREE FOLDER
@@ -105,4 +109,6 @@ stage dist-win64 "$folder"
 (cd build/dist-stage && find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
   find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "$dist/$folder.zip")
 
-(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && cat SHA256SUMS)
+cp "build/dist-wasm/$name.html" "$dist/"
+
+(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS && cat SHA256SUMS)

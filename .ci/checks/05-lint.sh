@@ -18,8 +18,8 @@ while read -r file; do
     echo "no SPDX-License-Identifier line: $file"
     failed=1
   fi
-done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' .ci/run debian/rules \
-  debian/tests/dialogues debian/tests/manual-pages tests/e2e/stub/cls)
+done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.mjs' '*.html' .ci/run \
+  debian/rules debian/tests/dialogues debian/tests/manual-pages tests/e2e/stub/cls)
 
 echo "$(clang-format --version)"
 for file in "${sources[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The release files, made for the checks after this one (41-deb.sh,
-# 42-tarballs-zip.sh), which read them from build/ci-release/first/dist:
+# 42-tarballs-zip.sh, 43-page.sh), which read them from build/ci-release/first/dist:
 #   - tools/dist.sh in two fresh clones of HEAD, one after the other: every
 #     file must be the same to the byte (diffoscope shows how they differ,
 #     where it is installed), though the first clone holds an untracked
@@ -65,7 +65,8 @@ grep -Eq "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}\$" CHANGELOG.md
   fail "CHANGELOG.md has no section '## [$version] - YYYY-MM-DD'"
 for file in length-converter_${version}_amd64.deb length-converter_${version}_arm64.deb \
   length-converter-${version}-linux-x86_64.tar.gz length-converter-${version}-linux-aarch64.tar.gz \
-  length-converter-${version}-win64.zip length-converter-${version}.tar.gz; do
+  length-converter-${version}-win64.zip length-converter-${version}.tar.gz \
+  length-converter-${version}.html; do
   grep -q "  $file\$" "$first/SHA256SUMS" || fail "SHA256SUMS does not list $file"
 done
 

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The WebAssembly program on the end-to-end dialogues, byte for byte:
+// under Node's own WASI (standard input and output files, which are no
+// terminal), and under the page's host, a terminal, typing each line only
+// when the program waits for it, so that every read suspends the program.
+import assert from 'node:assert/strict';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { WASI } from 'node:wasi';
+
+import { dialogues, modulePath, withClearsMarked, withoutClears } from './test-support.mjs';
+import { LineDiscipline } from './line-discipline.mjs';
+import { importNames, runProgram } from './wasi-host.mjs';
+
+const module = new WebAssembly.Module(readFileSync(modulePath()));
+
+test('the module is stripped and imports only what the page provides', () => {
+  assert.deepEqual(
+    WebAssembly.Module.customSections(module, 'name').length +
+      WebAssembly.Module.customSections(module, 'producers').length,
+    0,
+  );
+  const provided = new Set(importNames());
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    assert.ok(from === 'wasi_snapshot_preview1' && provided.has(name), `${from}.${name}`);
+  }
+  assert.ok(WebAssembly.Module.exports(module).some(({ name }) => name === 'asyncify_start_unwind'));
+});
+
+// Runs the module under Node's WASI with files for its standard streams.
+function runUnderNode(input, environment) {
+  const folder = mkdtempSync(join(tmpdir(), 'length-converter-wasi-'));
+  try {
+    const inputFile = join(folder, 'in');
+    const outputFile = join(folder, 'out');
+    const errorFile = join(folder, 'err');
+    writeFileSync(inputFile, input);
+    const descriptors = [openSync(inputFile, 'r'), openSync(outputFile, 'w'), openSync(errorFile, 'w')];
+    const wasi = new WASI({
+      version: 'preview1',
+      args: ['length-converter'],
+      env: environment,
+      stdin: descriptors[0],
+      stdout: descriptors[1],
+      stderr: descriptors[2],
+      returnOnExit: true,
+    });
+    // wasiImport, not getImportObject(), which Node 18 has not got.
+    const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi.wasiImport });
+    const status = wasi.start(instance);
+    descriptors.forEach(closeSync);
+    return { status, output: readFileSync(outputFile), errors: readFileSync(errorFile, 'utf8') };
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+}
+
+// Runs the module under the page's host, typing `input` one line at a time
+// into its line discipline whenever the program waits, then Ctrl-D.
+async function runUnderThePagesHost(input, environment) {
+  const lines = input.toString('latin1').split(/(?<=\n)/);
+  const output = [];
+  const errors = [];
+  let waits = 0;
+  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const result = await runProgram(module, {
+    input: {
+      read: (limit) => discipline.read(limit),
+      wait: () => {
+        waits++;
+        // As a person types, after the program has waited.
+        setImmediate(() => {
+          const line = lines.shift();
+          discipline.receive(line === undefined ? '\x04' : line.replace(/\n$/, '\r'));
+        });
+        return discipline.wait();
+      },
+    },
+    output: (descriptor, bytes) => (descriptor === 1 ? output : errors).push(Buffer.from(bytes)),
+    environment,
+  });
+  return { ...result, output: Buffer.concat(output), errors: Buffer.concat(errors), waits };
+}
+
+for (const dialogue of dialogues()) {
+  const { name, input, expected, skip } = dialogue;
+  test(`Node's WASI: ${name}`, { skip }, () => {
+    const { status, output, errors } = runUnderNode(input, dialogue.environment);
+    assert.equal(errors, '');
+    assert.equal(status, 0);
+    assert.equal(output.toString('latin1'), expected.toString('latin1'), `${name}.out`);
+  });
+
+  test(`the page's host, every read suspended: ${name}`, { skip }, async () => {
+    const environment = { TERM: 'xterm-256color', ...dialogue.environment };
+    const result = await runUnderThePagesHost(input, environment);
+    assert.deepEqual({ status: result.status, errors: result.errors.length }, { status: 0, errors: 0 });
+    assert.equal(withoutClears(result.output).toString('latin1'), expected.toString('latin1'));
+    // Each line typed after the program waited for it.
+    assert.ok(result.waits >= 2, `${result.waits} waits`);
+  });
+}
+
+// On a terminal the program clears with the ANSI sequence where the e2e
+// stub's clear command would run, unless TERM is dumb.
+const everyUnit = dialogues().find(({ name }) => name === 'clear_command_on_path');
+for (const [term, cleared] of [
+  ['xterm-256color', true],
+  [undefined, true],
+  ['', true],
+  ['dumb', false],
+]) {
+  test(`the page's host clears the screen with TERM=${term ?? '(unset)'}: ${cleared}`, async () => {
+    const environment = term === undefined ? {} : { TERM: term };
+    const { output } = await runUnderThePagesHost(everyUnit.input, environment);
+    const withoutStub = readFileSync(new URL('../tests/e2e/cases/every_unit.out', import.meta.url));
+    const expected = cleared ? everyUnit.expected : withoutStub;
+    assert.equal(withClearsMarked(output).toString('latin1'), expected.toString('latin1'));
+  });
+}
+
+test("the page's host stops the program at an interrupt, in its read", async () => {
+  let interrupt;
+  const stopped = new Promise((resolve) => {
+    interrupt = () => resolve(false);
+  });
+  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => interrupt() });
+  const output = [];
+  const keys = ['2\r', '\x03'];
+  const result = await runProgram(module, {
+    input: {
+      read: (limit) => discipline.read(limit),
+      wait: () => {
+        const typed = keys.shift();
+        setImmediate(() => discipline.receive(typed));
+        return Promise.race([discipline.wait(), stopped]);
+      },
+    },
+    output: (descriptor, bytes) => output.push(Buffer.from(bytes)),
+    environment: {},
+  });
+  assert.deepEqual(result, { interrupted: true });
+  assert.match(Buffer.concat(output).toString('latin1'), /podaj liczbe\n$/);
+});
