@@ -16,7 +16,7 @@ set -eu
 export WINEPREFIX
 export WINEDEBUG=-all
 # No Mono or Gecko installer: console programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Wine's 64-bit loader, when it is there, runs a 64-bit program without the
 # Debian wrapper's detour through a 32-bit Wine that may be missing.

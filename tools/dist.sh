@@ -6,6 +6,9 @@
 #   length-converter-<version>-linux-x86_64.tar.gz   static program for any
 #   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
 #   length-converter-<version>-win64.zip             the Windows download
+#   length-converter-<version>-windows-x86_64-setup.exe  its installer
+#   length-converter-<version>-1.x86_64.rpm          RPMs of the static
+#   length-converter-<version>-1.aarch64.rpm         program
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
@@ -75,4 +78,36 @@ if $in_checkout; then
 else
   echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
 fi
-(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && cat SHA256SUMS)
+
+# --- The Windows installer and the RPMs ---------------------------------------
+# From staged installs of the Windows and static build trees
+# (packaging/windows/make-setup.sh, packaging/rpm/make-rpm.sh), with the
+# version and maintainer of the build and its date: SOURCE_DATE_EPOCH, the
+# source tarball's, the last commit's, else the time, as the build takes it.
+stage=build/dist-stage
+rm -rf "$stage"
+release_cache=build/dist-win64/CMakeCache.txt
+release_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release_cache")
+release_packager=$(sed -n 's/^LENGTH_CONVERTER_MAINTAINER:STRING=//p' "$release_cache")
+if [[ -n ${SOURCE_DATE_EPOCH-} ]]; then
+  release_epoch=$SOURCE_DATE_EPOCH
+elif [[ -f SOURCE_DATE_EPOCH ]]; then
+  release_epoch=$(<SOURCE_DATE_EPOCH)
+elif $in_checkout; then
+  release_epoch=$(git log -1 --format=%ct)
+else
+  release_epoch=$(date +%s)
+fi
+for tree in win64 static-x86_64 static-aarch64; do
+  cmake --install "build/dist-$tree" --prefix "$stage/$tree" --strip >/dev/null
+done
+SOURCE_DATE_EPOCH=$release_epoch packaging/windows/make-setup.sh "$stage/win64" \
+  "$dist/length-converter-$release_version-windows-x86_64-setup.exe" "$release_version" \
+  "${release_packager% <*}"
+for processor in x86_64 aarch64; do
+  SOURCE_DATE_EPOCH=$release_epoch packaging/rpm/make-rpm.sh "$stage/static-$processor" \
+    "$processor" "$dist" "$release_version" "$release_packager"
+done
+# ------------------------------------------------------------------------------
+
+(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.exe *.rpm >SHA256SUMS && cat SHA256SUMS)
