@@ -98,8 +98,10 @@ elif $in_checkout; then
 else
   release_epoch=$(date +%s)
 fi
+# strip dates a Windows program with SOURCE_DATE_EPOCH, as cpack does.
 for tree in win64 static-x86_64 static-aarch64; do
-  cmake --install "build/dist-$tree" --prefix "$stage/$tree" --strip >/dev/null
+  SOURCE_DATE_EPOCH=$release_epoch cmake --install "build/dist-$tree" --prefix "$stage/$tree" \
+    --strip >/dev/null
 done
 SOURCE_DATE_EPOCH=$release_epoch packaging/windows/make-setup.sh "$stage/win64" \
   "$dist/length-converter-$release_version-windows-x86_64-setup.exe" "$release_version" \

@@ -70,13 +70,13 @@ prepare_release_checks
 # 1 for a file that is not a shell link. Only ASCII in the local path.
 shell_link() {
   local -a bytes
-  read -r -a bytes < <(od -An -v -tu1 "$1" | tr '\n' ' ')
+  read -r -a bytes <<<"$(od -An -v -tu1 "$1" | tr '\n' ' ')"
   u16() { echo $((bytes[$1] | bytes[$1 + 1] << 8)); }
   u32() { echo $((bytes[$1] | bytes[$1 + 1] << 8 | bytes[$1 + 2] << 16 | bytes[$1 + 3] << 24)); }
   # The bytes from $1, $2 of them, or up to a NUL without $2.
   bytes_from() {
     local at=$1 end=${2:+$(($1 + $2))} escaped=""
-    while ((at < ${end:-${#bytes[@]}})) && [[ -n $2 || ${bytes[at]} != 0 ]]; do
+    while ((at < ${end:-${#bytes[@]}})) && [[ -n ${2-} || ${bytes[at]} != 0 ]]; do
       escaped+=$(printf '\\x%02x' "${bytes[at]}")
       at=$((at + 1))
     done
@@ -96,17 +96,18 @@ shell_link() {
     position=$((info + $(u32 "$info")))
   fi
   # The StringData, in this order, each a count of characters and the
-  # characters, UTF-16LE when IsUnicode.
+  # characters, UTF-16LE when IsUnicode. Wine counts a NUL after each too,
+  # which is dropped.
   for field in comment:0x4 relative_path:0x8 working_dir:0x10 arguments:0x20 icon:0x40; do
     bit=${field#*:}
     ((flags & bit)) || continue
     count=$(u16 $position)
     position=$((position + 2))
     if ((flags & 0x80)); then
-      echo "${field%:*}=$(bytes_from $position $((2 * count)) | iconv -f UTF-16LE -t UTF-8)"
+      echo "${field%:*}=$(bytes_from $position $((2 * count)) | iconv -f UTF-16LE -t UTF-8 | tr -d '\0')"
       position=$((position + 2 * count))
     else
-      echo "${field%:*}=$(bytes_from $position "$count")"
+      echo "${field%:*}=$(bytes_from $position "$count" | tr -d '\0')"
       position=$((position + count))
     fi
   done
@@ -164,7 +165,7 @@ check_installer() {
     return
   fi
   echo "--- $setup"
-  x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' ||
+  [[ "$(x86_64-w64-mingw32-objdump -f "$setup")" == *"file format pei-x86-64"* ]] ||
     fail "$setup is not a 64-bit Windows program"
   # Windows elevates a program named like a setup that has no manifest;
   # one that asks for the caller's rights runs with them, with no prompt.
@@ -248,7 +249,7 @@ check_installer() {
     grep -qxF "$expected" <<<"$link" || fail "the shortcut has no $expected"
   done
   ! grep -q '^arguments=.' <<<"$link" || fail "the shortcut passes arguments"
-  x86_64-w64-mingw32-objdump -p "$installed/length-converter.exe" | grep -q '^Subsystem.*(Windows CUI)' ||
+  [[ "$(x86_64-w64-mingw32-objdump -p "$installed/length-converter.exe")" == *$'\nSubsystem'*"(Windows CUI)"* ]] ||
     fail "the shortcut's program is not a console program"
 
   run_dialogues "the installed program under Wine" windows "$installed/length-converter.exe" \
@@ -305,7 +306,7 @@ check_rpm() {
   local file
   for file in /usr/bin/length-converter /usr/share/man/man1/length-converter.1.gz \
     /usr/share/man/pl/man1/length-converter.1.gz /usr/share/licenses/length-converter/LICENSE; do
-    printf '%s\n' "${files[@]}" | grep -qxF "$file" || fail "$rpm holds no $file"
+    grep -qxF "$file" <<<"$(printf '%s\n' "${files[@]}")" || fail "$rpm holds no $file"
   done
 
   # Into an empty root, with the database where Fedora keeps it.
