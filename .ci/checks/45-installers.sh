@@ -17,7 +17,8 @@
 #     had not, but the uninstaller's own copy in %TEMP%, which it runs from
 #     and which Windows is asked to delete at the next restart;
 #   - each RPM (x86_64, aarch64): rpmlint with no message the rpmlintrc does
-#     not explain, only rpmlib() requirements, the tarball's program;
+#     not explain, only rpmlib() requirements, a zstd payload dated with
+#     the release, the tarball's program;
 #     installed with rpm into an empty root with a database of its own, rpm
 #     -V, every Linux dialogue (x86_64 in a chroot of that root, aarch64
 #     under qemu), both manual pages through man; rpm -e removes every file.
@@ -301,6 +302,12 @@ check_rpm() {
   requires=$(rpm -qpR "$rpm")
   echo "$requires"
   ! grep -v '^rpmlib(' <<<"$requires" || fail "$rpm requires more than rpmlib"
+  # Made as Fedora makes it, and dated with the release, files and all.
+  local epoch header
+  epoch=$(git -C "$release" log -1 --format=%ct)
+  header=$(rpm -qp --qf '%{PAYLOADCOMPRESSOR} %{BUILDHOST} %{BUILDTIME}[ %{FILEMTIMES}]' "$rpm")
+  [[ $header =~ ^"zstd reproducible $epoch"( $epoch)+$ ]] ||
+    fail "$rpm: not a zstd payload, a fixed build host and the release's date everywhere: $header"
   local -a files
   mapfile -t files < <(rpm -qpl "$rpm")
   local file

@@ -67,10 +67,10 @@ run_dialogues() {
 check_manual_languages() {
   local -a man_env=(env -i PATH=/usr/bin:/bin "$1")
   local shown
-  shown=$("${man_env[@]}" LC_ALL=C.UTF-8 man -L pl length-converter 2>&1)
+  shown=$("${man_env[@]}" LC_ALL=C.UTF-8 man -L pl length-converter 2>&1) || true
   grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man -L pl does not show the Polish page: ${shown:0:300}"
-  shown=$("${man_env[@]}" LOCPATH="$root/locales" LANG=pl_PL.UTF-8 man length-converter 2>&1)
+  shown=$("${man_env[@]}" LOCPATH="$root/locales" LANG=pl_PL.UTF-8 man length-converter 2>&1) || true
   grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man in pl_PL.UTF-8 does not show the Polish page: ${shown:0:300}"
-  shown=$("${man_env[@]}" LANG=C.UTF-8 man length-converter 2>&1)
+  shown=$("${man_env[@]}" LANG=C.UTF-8 man length-converter 2>&1) || true
   grep -q '^SYNOPSIS' <<<"$shown" || fail "$1: man in C.UTF-8 does not show the English page: ${shown:0:300}"
 }
