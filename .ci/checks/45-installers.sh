@@ -223,9 +223,14 @@ check_installer() {
   # The files: the zip's, and the uninstaller.
   [[ "$(ls "$installed" | tr '\n' ' ')" == "LICENSE.txt README.txt length-converter.exe uninstall.exe " ]] ||
     fail "$location holds $(ls "$installed" | tr '\n' ' ')"
-  local file
+  # Dated with the release, as the installer stores them: to two seconds,
+  # which is all makensis keeps (epoch 1797795073 installs as 1797795072).
+  local file epoch dated
+  epoch=$(git -C "$release" log -1 --format=%ct)
   for file in LICENSE.txt README.txt length-converter.exe; do
     cmp -s "$installed/$file" "$files/$file" || fail "the installed $file differs from the zip's"
+    dated=$(stat -c %Y "$installed/$file")
+    ((dated == epoch || dated == epoch - 1)) || fail "the installed $file is dated $dated, not $epoch"
   done
 
   # Settings > Apps' entry.
