@@ -106,14 +106,10 @@ fi
 [[ "$(tar -xzOf "$source_tarball" "$source_name/SOURCE_DATE_EPOCH")" == "$(git log -1 --format=%ct)" ]] ||
   fail "$source_tarball: SOURCE_DATE_EPOCH is not the commit's time"
 
-root=$(mktemp -d)
-# Wine, started for the zip's program, works in a prefix of this run's own.
-export WINEPREFIX=$root/wine
-clean_up() {
-  cmake/wine-run.sh --stop
-  rm -rf "$root"
-}
-trap clean_up EXIT
+# A scratch folder, with Wine's prefix for the zip's program;
+# run_dialogues, check_manual_languages.
+source .ci/checks/lib/release-checks.sh
+start_release_checks
 
 # The sources unpacked where no git repository is, without their date file
 # (an export, a "download ZIP"): configuring must fall back to the time.
@@ -144,9 +140,6 @@ done
 iconv -f UTF-8 -t UTF-8 "$linux_tree/length-converter.pl.1" >/dev/null ||
   fail "the Polish manual page is not UTF-8"
 
-# run_dialogues, check_manual_languages.
-source .ci/checks/lib/release-checks.sh
-prepare_release_checks
 qemu_aarch64=$(command -v qemu-aarch64)
 
 amd64_depends=""

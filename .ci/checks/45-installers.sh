@@ -53,16 +53,10 @@ done
 (cd "$dist" && grep -E -- '-setup\.exe$|\.rpm$' SHA256SUMS | sha256sum --check --quiet) ||
   fail "SHA256SUMS does not match the installer or the RPMs"
 
-root=$(mktemp -d)
-export WINEPREFIX=$root/wine
-clean_up() {
-  cmake/wine-run.sh --stop
-  rm -rf "$root"
-}
-trap clean_up EXIT
+# A scratch folder, with the Wine prefix of the installer's test;
 # run_dialogues, check_manual_languages.
 source .ci/checks/lib/release-checks.sh
-prepare_release_checks
+start_release_checks
 
 # shell_link FILE: the fields of a Windows shortcut (the .lnk format,
 # [MS-SHLLINK]) that this check reads, one "name=value" a line: show (the

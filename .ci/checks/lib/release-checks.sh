@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: MIT
 # What the release files' checks share (.ci/checks/40-package.sh,
 # 45-installers.sh), sourced by them. The caller defines fail MESSAGE, runs
-# from the sources' top folder and sets root, a scratch folder of its own,
-# before it calls prepare_release_checks.
+# from the sources' top folder and calls start_release_checks first.
 
-# Makes what the functions below need in $root: a folder for an empty PATH
-# and a generated pl_PL.UTF-8 locale (LOCPATH=$root/locales).
-prepare_release_checks() {
+# Makes root, a scratch folder of the check's own, removed when it ends,
+# with Wine's prefix (WINEPREFIX), a folder for an empty PATH and a
+# generated pl_PL.UTF-8 locale (LOCPATH=$root/locales) in it.
+start_release_checks() {
+  root=$(mktemp -d)
+  export WINEPREFIX=$root/wine
+  trap 'cmake/wine-run.sh --stop; rm -rf "$root"' EXIT
   mkdir "$root/empty-path" "$root/locales"
   localedef -i pl_PL -f UTF-8 "$root/locales/pl_PL.UTF-8" || fail "localedef cannot make pl_PL.UTF-8"
 }
