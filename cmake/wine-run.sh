@@ -5,6 +5,8 @@
 #   wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #   wine-run.sh --prepare      (only creates the prefix and starts Wine)
 #   wine-run.sh --stop         (ends the Wine server of the prefix, if any)
+#   wine-run.sh --wait         (waits until every program of the prefix and
+#                               its server have ended)
 #
 # Wine stays quiet (WINEDEBUG=-all) and works in the prefix WINEPREFIX names,
 # by default one of this project's own under the user's cache folder, never
@@ -15,8 +17,9 @@ set -eu
 : "${WINEPREFIX:=${XDG_CACHE_HOME:-$HOME/.cache}/length-converter/wine}"
 export WINEPREFIX
 export WINEDEBUG=-all
-# No Mono or Gecko installer: console programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer: console programs need neither; and no menu
+# entries or file types on the host for the shortcuts a program makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Wine's 64-bit loader, when it is there, runs a 64-bit program without the
 # Debian wrapper's detour through a 32-bit Wine that may be missing.
@@ -31,6 +34,10 @@ fi
 
 if [ "${1-}" = --stop ]; then
   if [ -d "$WINEPREFIX" ]; then "$wineserver" -k 2>/dev/null || true; fi
+  exit 0
+fi
+if [ "${1-}" = --wait ]; then
+  if [ -d "$WINEPREFIX" ]; then "$wineserver" -w 2>/dev/null || true; fi
   exit 0
 fi
 

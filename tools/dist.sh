@@ -7,15 +7,17 @@
 #   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
 #   length-converter-<version>-win64.zip             the Windows download
 #   length-converter-<version>.html                  the browser page
+#   length-converter-<version>-windows-x86_64-setup.exe  its installer
+#   length-converter-<version>-1.x86_64.rpm          RPMs of the static
+#   length-converter-<version>-1.aarch64.rpm         program
 #   length-converter-<version>.tar.gz                the sources of the commit
 #   SHA256SUMS
 # Each is the same to the byte wherever and whenever it is made from the same
-# commit: the source tarball is dated with the commit, the others with the
-# newest entry of debian/changelog (SOURCE_DATE_EPOCH, unless set), as
-# dpkg-buildpackage dates a package. Runs on Debian 12 for amd64 with what
-# the README's "Every release file with one command" lists. In a git checkout
-# the release is of the last commit: a tree with changes to committed files
-# is refused.
+# commit, and dated with it: SOURCE_DATE_EPOCH when set, otherwise the last
+# commit's time in a checkout, or the one a source tarball carries in its
+# file SOURCE_DATE_EPOCH. Runs on Debian 12 for amd64 with what
+# docs/release-files.md lists. In a git checkout the release is of the last
+# commit: a tree with changes to committed files is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$PWD/dist"
@@ -44,7 +46,14 @@ if ! dpkg-query -W "${arm64_libraries[@]}" >/dev/null 2>&1; then
   exit 1
 fi
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -S Timestamp)}
+if [[ -z ${SOURCE_DATE_EPOCH-} ]]; then
+  if $in_checkout; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  else
+    SOURCE_DATE_EPOCH=$(<SOURCE_DATE_EPOCH)
+  fi
+fi
+export SOURCE_DATE_EPOCH
 version=$(dpkg-parsechangelog -S Version)
 name=length-converter-$version
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -54,9 +63,12 @@ rm -rf "$dist" "${trees[@]/#/build/}"
 mkdir -p "$dist"
 
 if $in_checkout; then
-  # The committed files alone; git dates each with the commit, and
-  # tar.umask fixes the modes at 644 and 755.
-  git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$dist/$name.tar.gz"
+  # The committed files alone, and the date for the release files made
+  # from them; git dates each file with the commit, and tar.umask fixes the
+  # modes at 644 and 755.
+  git -c tar.umask=0022 archive --format=tar --prefix="$name/" \
+    --add-virtual-file="$name/SOURCE_DATE_EPOCH:$SOURCE_DATE_EPOCH"$'\n' HEAD |
+    gzip -9 -n >"$dist/$name.tar.gz"
 else
   echo "tools/dist.sh: not a git checkout, so no source tarball: it is made from a commit"
 fi
@@ -111,4 +123,15 @@ stage dist-win64 "$folder"
 
 cp "build/dist-wasm/$name.html" "$dist/"
 
-(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS && cat SHA256SUMS)
+# The Windows installer and the RPMs, from the zip's and the tarballs'
+# staged folders (packaging/windows/make-setup.sh, packaging/rpm/make-rpm.sh),
+# with the maintainer of debian/control as their publisher and packager.
+maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
+packaging/windows/make-setup.sh "build/dist-stage/$name-win64" \
+  "$dist/$name-windows-x86_64-setup.exe" "$version" "${maintainer% <*}"
+for processor in x86_64 aarch64; do
+  packaging/rpm/make-rpm.sh "build/dist-stage/$name-linux-$processor" "$processor" "$dist" \
+    "$version" "$maintainer"
+done
+
+(cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.html *.exe *.rpm >SHA256SUMS && cat SHA256SUMS)

@@ -81,16 +81,19 @@ for archive in "$first"/*.zip "$first"/*-linux-*.tar.gz; do
   [[ "$members" == "$(LC_ALL=C sort <<<"$members")" ]] || fail "$archive: members not in sorted order"
 done
 
-# The source tarball: the committed files, nothing else (not the untracked
-# file); unpacked where no git repository is, they configure.
+# The source tarball: the committed files and the commit's date, nothing
+# else (not the untracked file); unpacked where no git repository is, they
+# configure.
 source_name=length-converter-$version
 source_tarball=$first/$source_name.tar.gz
-expected_sources=$(git -C "$work/first" ls-files | sed "s|^|$source_name/|" | LC_ALL=C sort)
+expected_sources=$( (git -C "$work/first" ls-files && echo SOURCE_DATE_EPOCH) | sed "s|^|$source_name/|" | LC_ALL=C sort)
 actual_sources=$(tar -tzf "$source_tarball" | grep -v '/$' | LC_ALL=C sort)
 if [[ "$actual_sources" != "$expected_sources" ]]; then
   fail "$source_tarball holds other files than the commit's:"
   diff <(echo "$expected_sources") <(echo "$actual_sources") || true
 fi
+[[ "$(tar -xzOf "$source_tarball" "$source_name/SOURCE_DATE_EPOCH")" == "$(git -C "$work/first" log -1 --format=%ct)" ]] ||
+  fail "$source_tarball: SOURCE_DATE_EPOCH is not the commit's time"
 export_dir=$work/export
 mkdir "$export_dir"
 tar -xzf "$source_tarball" -C "$export_dir"

@@ -12,31 +12,8 @@ set -euo pipefail
 check_name=tarballs-zip
 source "$(dirname "$0")/lib/release.sh"
 
-root=$(mktemp -d)
-# Wine, started for the zip's program, works in a prefix of this run's own.
-export WINEPREFIX=$root/wine
-clean_up() {
-  cmake/wine-run.sh --stop
-  rm -rf "$root"
-}
-trap clean_up EXIT
+start_scratch
 pages=$work/first/build/dist-static-x86_64
-
-# The Polish manual page: man -L pl, and man in a generated pl_PL.UTF-8
-# locale (in a folder of this run's own, LOCPATH); the English one in
-# C.UTF-8. check_manual_languages PATH=...: a PATH whose folder holds man/.
-mkdir "$root/locales"
-localedef -i pl_PL -f UTF-8 "$root/locales/pl_PL.UTF-8" || fail "localedef cannot make pl_PL.UTF-8"
-check_manual_languages() {
-  local -a man_env=(env -i PATH=/usr/bin:/bin "$1")
-  local shown
-  shown=$("${man_env[@]}" LC_ALL=C.UTF-8 man -L pl length-converter 2>&1)
-  grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man -L pl does not show the Polish page: ${shown:0:300}"
-  shown=$("${man_env[@]}" LOCPATH="$root/locales" LANG=pl_PL.UTF-8 man length-converter 2>&1)
-  grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man in pl_PL.UTF-8 does not show the Polish page: ${shown:0:300}"
-  shown=$("${man_env[@]}" LANG=C.UTF-8 man length-converter 2>&1)
-  grep -q '^SYNOPSIS' <<<"$shown" || fail "$1: man in C.UTF-8 does not show the English page: ${shown:0:300}"
-}
 
 check_static() {
   local processor=$1 description=$2

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the release files' checks (.ci/checks/4*.sh): where the first
-# one, 40-release-files.sh, leaves the release files, and how each check
-# counts its problems.
+# one, 40-release-files.sh, leaves the release files, how each check counts
+# its problems, and what the checks of installed programs share.
 #   work    build/ci-release: the two clones, first/ and second/
 #   first   the first clone's dist/, the release files the checks read
 #   version the version in their names
@@ -27,3 +27,29 @@ if [[ ${check_name:-} != release-files ]]; then
   [[ -f "$first/SHA256SUMS" ]] || { echo "$check_name: no $first/SHA256SUMS: run .ci/checks/40-release-files.sh first"; exit 1; }
   version=$(dpkg-parsechangelog -l "$work/first/debian/changelog" -S Version)
 fi
+
+# Makes root, a scratch folder of the check's own that is removed when it
+# ends, with Wine's prefix (WINEPREFIX) in it, and a pl_PL.UTF-8 locale
+# generated into it for check_manual_languages.
+start_scratch() {
+  root=$(mktemp -d)
+  export WINEPREFIX=$root/wine
+  trap 'cmake/wine-run.sh --stop; rm -rf "$root"' EXIT
+  mkdir "$root/locales"
+  localedef -i pl_PL -f UTF-8 "$root/locales/pl_PL.UTF-8" || fail "localedef cannot make pl_PL.UTF-8"
+}
+
+# The Polish manual page: man -L pl, and man in the pl_PL.UTF-8 locale of
+# start_scratch (LOCPATH); the English one in C.UTF-8.
+# check_manual_languages VARIABLE=VALUE: where man looks (MANPATH, or a PATH
+# whose folder holds man/). A man that fails is reported with what it said.
+check_manual_languages() {
+  local -a man_env=(env -i PATH=/usr/bin:/bin "$1")
+  local shown
+  shown=$("${man_env[@]}" LC_ALL=C.UTF-8 man -L pl length-converter 2>&1) || true
+  grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man -L pl does not show the Polish page: ${shown:0:300}"
+  shown=$("${man_env[@]}" LOCPATH="$root/locales" LANG=pl_PL.UTF-8 man length-converter 2>&1) || true
+  grep -q '^SKŁADNIA' <<<"$shown" || fail "$1: man in pl_PL.UTF-8 does not show the Polish page: ${shown:0:300}"
+  shown=$("${man_env[@]}" LANG=C.UTF-8 man length-converter 2>&1) || true
+  grep -q '^SYNOPSIS' <<<"$shown" || fail "$1: man in C.UTF-8 does not show the English page: ${shown:0:300}"
+}

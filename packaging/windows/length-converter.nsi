@@ -1,0 +1,120 @@
+; SPDX-License-Identifier: MIT
+; The Windows installer: the zip's three files, per user and without
+; administrator rights, in %LOCALAPPDATA%\Programs\length-converter, with a
+; Start-menu shortcut and an entry in Settings > Apps. Its pages are in
+; English or Polish, as the system's language picks. /S installs silently,
+; and the uninstaller's /S removes everything the installer made.
+;
+;   makensis -WX -DVERSION=1.1.0 "-DPUBLISHER=..." -DSTAGE=<folder> \
+;            -DOUTFILE=<setup.exe> length-converter.nsi
+;
+; STAGE holds the files to install (cmake --install of a Windows build). The
+; installer is the same to the byte for the same inputs when their
+; modification times are (NSIS stores them): tools/dist.sh sets them to
+; the release's date.
+
+!ifndef VERSION | PUBLISHER | STAGE | OUTFILE
+  !error "Define VERSION, PUBLISHER, STAGE and OUTFILE (makensis -D)."
+!endif
+
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+ManifestDPIAware true
+
+!define PRODUCT length-converter
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define UNINSTALLER uninstall.exe
+!define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+; The user's own program folder, which Windows names FOLDERID_UserProgramFiles;
+; an upgrade goes where the last install went.
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+; The licence's own copyright line, for the setup file's Properties.
+!searchparse /file "${STAGE}/LICENSE.txt" "Copyright (c) " COPYRIGHT
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
+
+!include MUI2.nsh
+!include FileFunc.nsh
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; A console program started by the installer gets a console window of its
+; own, as from the shortcut.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PRODUCT}.exe"
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+; The first is the default where the system's language is neither.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Polish"
+
+LangString SHORTCUT_COMMENT ${LANG_ENGLISH} \
+  "Converts a length between kilometres, metres, centimetres and millimetres"
+LangString SHORTCUT_COMMENT ${LANG_POLISH} \
+  "Przelicza długość między kilometrami, metrami, centymetrami i milimetrami"
+
+; The installed files, named once for the install and the uninstall:
+; !insertmacro INSTALLED_FILES INSTALL_FILE (or REMOVE_FILE).
+!macro INSTALLED_FILES COMMAND
+  !insertmacro ${COMMAND} "${PRODUCT}.exe"
+  !insertmacro ${COMMAND} "LICENSE.txt"
+  !insertmacro ${COMMAND} "README.txt"
+!macroend
+!macro INSTALL_FILE NAME
+  File "${STAGE}/${NAME}"
+!macroend
+!macro REMOVE_FILE NAME
+  Delete "$INSTDIR\${NAME}"
+!macroend
+
+Section
+  SetOutPath "$INSTDIR"
+  !insertmacro INSTALLED_FILES INSTALL_FILE
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\${PRODUCT}.exe" "" "" 0 SW_SHOWNORMAL "" \
+    "$(SHORTCUT_COMMENT)"
+
+  ; Settings > Apps reads these; the key's name is the same in every
+  ; version, so an upgrade leaves one entry.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  ; Nothing to change or repair: Settings offers only Uninstall.
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; In KiB, as Windows shows it: every file in the folder, the uninstaller's
+  ; too.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Uninstall"
+  Delete "${SHORTCUT}"
+  !insertmacro INSTALLED_FILES REMOVE_FILE
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Only when empty: a folder the user chose may hold files of their own,
+  ; and the user's program folder those of other programs.
+  RMDir "$INSTDIR"
+  RMDir "$LOCALAPPDATA\Programs"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The list of entries itself, where this entry was the first: on a new
+  ; account, or Wine's.
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+SectionEnd

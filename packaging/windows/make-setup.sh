@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the Windows installer with NSIS from a staged install of the
+# Windows build (cmake --install build/dist-win64 --prefix STAGE --strip):
+#
+#   SOURCE_DATE_EPOCH=... packaging/windows/make-setup.sh STAGE OUTPUT VERSION PUBLISHER
+#
+# NSIS stores each file's modification time, and the installer gives it to
+# the installed file: every file in STAGE is dated SOURCE_DATE_EPOCH first,
+# so that the same files give the same installer. Warnings fail the build.
+set -euo pipefail
+if (($# != 4)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
+  echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE OUTPUT VERSION PUBLISHER" >&2
+  exit 2
+fi
+stage=$1 output=$2 version=$3 publisher=$4
+
+find "$stage" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+makensis -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPUBLISHER=$publisher" \
+  "-DSTAGE=$(realpath "$stage")" "-DOUTFILE=$(realpath -m "$output")" \
+  "$(dirname "$0")/length-converter.nsi"
