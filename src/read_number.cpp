@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "read_number.h"
 
+#include <algorithm>
 #include <array>
-#include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <streambuf>
@@ -22,8 +23,8 @@ constexpr int kEof = std::char_traits<char>::eof();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// The skip for take_while where nothing is faster than testing each
-// character: it passes over none, so that `accept` sees them all.
+// A skip for take_while that passes over no character, so that `accept`
+// sees every one: for the number loops, which have no faster test.
 const char* skip_nothing(const char* next, const char* /*end*/) { return next; }
 
 // Where a read takes its characters from. Both kinds offer the same calls:
@@ -146,6 +147,12 @@ constexpr int kKeptDigits = 128;
 // something other than zero or infinity, and far below int64 overflow.
 constexpr std::int64_t kExponentClamp = 1'000'000'000'000'000;
 
+// The decimal magnitudes M (a value in [10^(M - 1), 10^M)) that round to
+// something other than zero or infinity: 10^39 lies above the largest
+// finite value, and 10^-46 below half the smallest subnormal, 2^-150.
+constexpr int kMaxMagnitude = 39;
+constexpr int kMinMagnitude = -45;
+
 // A decimal number as scanned: value = digits * 10^exponent, slightly more
 // when a dropped digit was not zero.
 struct ScannedDecimal {
@@ -238,8 +245,25 @@ int scan_decimal(Source& source, ScannedDecimal& number) {
   return c;
 }
 
+// The bits that 10^n takes at most: log2(10) < 3.322.
+constexpr int bits_of_power_of_ten(int n) { return (n * 3322 + 999) / 1000; }
+
+// The most bits a number of round_exactly's comparisons takes. It compares
+// value = digits * 10^max(exponent, 0) * 2^max(-p, 0) with midpoint =
+// 10^max(-exponent, 0) * (2m + 1) * 2^max(p, 0) for patterns below
+// infinity's: 2m + 1 < 2^25 and the power of two p lies in [-150, 103]. After
+// to_float's early outs, at most kKeptDigits digits give digits * 10^exponent
+// a magnitude in [kMinMagnitude, kMaxMagnitude], so the first factor of the
+// value is below 10^max(kKeptDigits, kMaxMagnitude), and -exponent is at
+// most kKeptDigits - kMinMagnitude.
+constexpr int kMostComparedBits =
+    std::max(bits_of_power_of_ten(std::max(kKeptDigits, kMaxMagnitude)) + 150,
+             bits_of_power_of_ten(kKeptDigits - kMinMagnitude) + 25 + 103);
+
 // Unsigned integer of fixed capacity, large enough for the exact comparisons
-// of to_float (about 710 bits at most).
+// of to_float. Its writes are checked in every build: one past its capacity
+// would be a fault of the bound above, and ends the program (std::abort)
+// before it could overwrite memory or give a wrong length.
 class BigUnsigned {
  public:
   explicit BigUnsigned(std::uint32_t value) {
@@ -268,7 +292,8 @@ class BigUnsigned {
     if (size_ == 0 || bits == 0) return;
     const int words = static_cast<int>(bits / 32);
     const int rest = static_cast<int>(bits % 32);
-    assert(size_ + words + 1 <= kLimbs);
+    // The limb above the top is cleared before the bits move up into it.
+    if (size_ + words + 1 > kLimbs) std::abort();
     if (rest != 0) {
       limbs_[size_] = 0;
       for (int i = size_; i > 0; --i) {
@@ -294,10 +319,14 @@ class BigUnsigned {
   }
 
  private:
-  static constexpr int kLimbs = 28;
+  // The most bits, and one limb more, which shift_left clears above the
+  // top before it shifts.
+  static constexpr int kLimbs = 23;
+  static_assert(kLimbs * 32 >= kMostComparedBits + 32,
+                "BigUnsigned must hold the largest number of round_exactly's comparisons");
 
   void push(std::uint32_t limb) {
-    assert(size_ < kLimbs);
+    if (size_ >= kLimbs) std::abort();
     limbs_[size_++] = limb;
   }
 
@@ -389,8 +418,8 @@ float to_float(ScannedDecimal number) {
   // The value lies in [10^(magnitude - 1), 10^magnitude).
   const std::int64_t magnitude = number.digit_count + number.exponent;
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  if (magnitude - 1 >= 39) return number.negative ? -kInfinity : kInfinity;
-  if (magnitude <= -46) return zero;  // below half the smallest subnormal
+  if (magnitude > kMaxMagnitude) return number.negative ? -kInfinity : kInfinity;
+  if (magnitude < kMinMagnitude) return zero;
 
   float result;
   if (!number.dropped_nonzero && number.digit_count <= 7 && number.exponent >= -10 &&
