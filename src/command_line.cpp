@@ -35,9 +35,8 @@ void write_visibly(std::ostream& err, const char* argument) {
 
 }  // namespace
 
-std::optional<int> answer_command_line(int argc, const char* const* argv,
-                                       std::string_view version, std::ostream& out,
-                                       std::ostream& err) {
+std::optional<int> answer_command_line(int argc, const char* const* argv, std::string_view version,
+                                       std::ostream& out, std::ostream& err) {
   if (argc < 2) return std::nullopt;
   const char* const argument = argv[1];
   if (std::strcmp(argument, "--help") == 0) {

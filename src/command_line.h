@@ -19,9 +19,8 @@ namespace length_converter {
 // `out` and returns 0; anything else writes one line to `err` naming it
 // (control characters as \xHH, so that it stays one line) and pointing to
 // --help, and returns 2. What is written to `out` is not flushed.
-std::optional<int> answer_command_line(int argc, const char* const* argv,
-                                       std::string_view version, std::ostream& out,
-                                       std::ostream& err);
+std::optional<int> answer_command_line(int argc, const char* const* argv, std::string_view version,
+                                       std::ostream& out, std::ostream& err);
 
 }  // namespace length_converter
 

@@ -51,13 +51,17 @@ TEST(AnswerCommandLine, AnswersHelpAndVersionAndRefusesAnythingElse) {
       {{"--foo"}, 2, "", refused_foo},
       {{"--foo", "--help"}, 2, "", refused_foo},
       {{"-h"}, 2, "", "length-converter: unknown argument '-h'; try 'length-converter --help'\n"},
-      {{"--help=x"}, 2, "", "length-converter: unknown argument '--help=x'; try 'length-converter --help'\n"},
+      {{"--help=x"},
+       2,
+       "",
+       "length-converter: unknown argument '--help=x'; try 'length-converter --help'\n"},
       {{""}, 2, "", "length-converter: unknown argument ''; try 'length-converter --help'\n"},
       // A line end or an escape sequence in an argument stays visible text.
       {{"a\nb\x1b[2J\x7f"},
        2,
        "",
-       "length-converter: unknown argument 'a\\x0ab\\x1b[2J\\x7f'; try 'length-converter --help'\n"},
+       "length-converter: unknown argument 'a\\x0ab\\x1b[2J\\x7f'; try 'length-converter "
+       "--help'\n"},
   };
   for (const auto& c : cases) {
     const Answer got = answer(c.arguments);

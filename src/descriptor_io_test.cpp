@@ -27,8 +27,8 @@ TEST(ReportIoErrors, WritesALineForEachFailureAndSaysWhetherThereWasOne) {
     std::ostringstream err;
     EXPECT_EQ(report_io_errors(err, c.read_error, c.write_error), !c.lines.empty())
         << "read error " << c.read_error << ", write error " << c.write_error;
-    EXPECT_EQ(err.str(), c.lines)
-        << "read error " << c.read_error << ", write error " << c.write_error;
+    EXPECT_EQ(err.str(), c.lines) << "read error " << c.read_error << ", write error "
+                                  << c.write_error;
   }
 }
 

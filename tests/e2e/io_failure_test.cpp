@@ -52,8 +52,8 @@ enum class Output {
 };
 
 struct Conditions {
-  explicit Conditions(Input input_from, Output output_to = Output::kPipe, std::string typed_text = "",
-               bool sigpipe_ignored = false, rlim_t limit = 0)
+  explicit Conditions(Input input_from, Output output_to = Output::kPipe,
+                      std::string typed_text = "", bool sigpipe_ignored = false, rlim_t limit = 0)
       : input(input_from),
         output(output_to),
         typed(std::move(typed_text)),
@@ -244,11 +244,13 @@ TEST(OutputFailure, StopsAtTheFirstFailedWriteAndSaysWhy) {
        "length-converter: write error: No space left on device\n"},
       {"a closed standard output", Conditions{Input::kEndlessPasses, Output::kClosed},
        "length-converter: write error: Bad file descriptor\n"},
-      {"a reader gone, SIGPIPE ignored", Conditions{Input::kEndlessPasses, Output::kReaderGone, "", true},
+      {"a reader gone, SIGPIPE ignored",
+       Conditions{Input::kEndlessPasses, Output::kReaderGone, "", true},
        "length-converter: write error: Broken pipe\n"},
       // "2" runs up to the end of input: the value prompt after it is held
       // until the last flush, which goes past the 200 bytes.
-      {"a file that fills at the last flush", Conditions{Input::kTyped, Output::kSmallFile, "2", false, 200},
+      {"a file that fills at the last flush",
+       Conditions{Input::kTyped, Output::kSmallFile, "2", false, 200},
        "length-converter: write error: File too large\n"},
   };
   for (const auto& c : cases) {
@@ -287,8 +289,8 @@ TEST(InputFailure, EndsTheDialogueAndSaysWhy) {
        "length-converter: read error: Bad file descriptor\n"},
       {"a terminal gone after 2", Conditions{Input::kHungUpTerminal, Output::kPipe, "2\n"}, 1,
        menu + value_prompt, "length-converter: read error: Input/output error\n"},
-      {"the end of input after 2", Conditions{Input::kTyped, Output::kPipe, "2\n"}, 0, menu + value_prompt,
-       ""},
+      {"the end of input after 2", Conditions{Input::kTyped, Output::kPipe, "2\n"}, 0,
+       menu + value_prompt, ""},
       {"the end of input", Conditions{Input::kTyped, Output::kPipe, ""}, 0, menu, ""},
   };
   for (const auto& c : cases) {
@@ -306,7 +308,8 @@ TEST(InputFailure, EndsTheDialogueAndSaysWhy) {
 TEST(InputFailure, SaysSoWhenTheLastFlushFailsToo) {
   ASSERT_GT(program_command.size(), 1u) << "no program named on the command line";
   // The menu and the value prompt fit in 250 bytes, the report does not.
-  const Ending ending = run_program(Conditions{Input::kHungUpTerminal, Output::kSmallFile, "2\n1", false, 250});
+  const Ending ending =
+      run_program(Conditions{Input::kHungUpTerminal, Output::kSmallFile, "2\n1", false, 250});
   EXPECT_TRUE(ending.exited) << "ended by signal " << ending.value;
   EXPECT_EQ(ending.value, 1);
   EXPECT_EQ(ending.errors,
