@@ -13,10 +13,10 @@
 // passes through unchanged, without setting badbit (the program's own
 // buffers throw none: a failed read is the end of input). White space is
 // space, tab, line feed, vertical tab, form feed and carriage return,
-// whatever the stream's locale. From the program's own buffers (InPlaceBuffer) characters
-// are taken in place, so a long run of them costs a loop over memory; from
-// any other buffer, with one buffer call each. Once the buffer has answered
-// the end of input, a read asks it for nothing more.
+// whatever the stream's locale. From the program's own buffers
+// (InPlaceBuffer) characters are taken in place, so a long run of them costs
+// a loop over memory; from any other buffer, with one buffer call each. Once
+// the buffer has answered the end of input, a read asks it for nothing more.
 #ifndef LENGTH_CONVERTER_READ_NUMBER_H_
 #define LENGTH_CONVERTER_READ_NUMBER_H_
 
