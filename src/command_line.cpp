@@ -50,7 +50,6 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, std::s
   err << "length-converter: unknown argument '";
   write_visibly(err, argument);
   err << "'; try 'length-converter --help'\n";
-  err.flush();
   return 2;
 }
 

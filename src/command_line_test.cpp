@@ -56,6 +56,10 @@ TEST(AnswerCommandLine, AnswersHelpAndVersionAndRefusesAnythingElse) {
        "",
        "length-converter: unknown argument '--help=x'; try 'length-converter --help'\n"},
       {{""}, 2, "", "length-converter: unknown argument ''; try 'length-converter --help'\n"},
+      {{"two words"},
+       2,
+       "",
+       "length-converter: unknown argument 'two words'; try 'length-converter --help'\n"},
       // A line end or an escape sequence in an argument stays visible text.
       {{"a\nb\x1b[2J\x7f"},
        2,

@@ -78,7 +78,6 @@ bool report_io_errors(std::ostream& err, int read_error, int write_error) {
         << '\n';
     failed = true;
   }
-  err.flush();
   return failed;
 }
 
