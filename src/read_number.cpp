@@ -5,12 +5,12 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <streambuf>
 #include <string>
 
+#include "big_unsigned.h"
 #include "float_bits.h"
 #include "input_buffer.h"
 #include "single_precision.h"
@@ -247,6 +247,9 @@ int scan_decimal(Source& source, ScannedDecimal& number) {
 
 // The bits that 10^n takes at most: log2(10) < 3.322.
 constexpr int bits_of_power_of_ten(int n) { return (n * 3322 + 999) / 1000; }
+static_assert(bits_of_power_of_ten(1) == 4 && bits_of_power_of_ten(3) == 10 &&
+                  bits_of_power_of_ten(128) == 426 && bits_of_power_of_ten(173) == 575,
+              "10 takes 4 bits, 1000 10 bits, 10^128 426 bits and 10^173 575 bits");
 
 // The most bits a number of round_exactly's comparisons takes. It compares
 // value = digits * 10^max(exponent, 0) * 2^max(-p, 0) with midpoint =
@@ -260,79 +263,12 @@ constexpr int kMostComparedBits =
     std::max(bits_of_power_of_ten(std::max(kKeptDigits, kMaxMagnitude)) + 150,
              bits_of_power_of_ten(kKeptDigits - kMinMagnitude) + 25 + 103);
 
-// Unsigned integer of fixed capacity, large enough for the exact comparisons
-// of to_float. Its writes are checked in every build: one past its capacity
-// would be a fault of the bound above, and ends the program (std::abort)
-// before it could overwrite memory or give a wrong length.
-class BigUnsigned {
- public:
-  explicit BigUnsigned(std::uint32_t value) {
-    limbs_[0] = value;
-    size_ = value != 0 ? 1 : 0;
-  }
-
-  void multiply_add(std::uint32_t factor, std::uint32_t addend) {
-    std::uint64_t carry = addend;
-    for (int i = 0; i < size_; ++i) {
-      carry += std::uint64_t{limbs_[i]} * factor;
-      limbs_[i] = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
-    if (carry != 0) push(static_cast<std::uint32_t>(carry));
-  }
-
-  void multiply_by_power_of_ten(std::int64_t power) {
-    for (; power >= 9; power -= 9) multiply_add(1'000'000'000, 0);
-    static constexpr std::uint32_t kSmallPowers[] = {1,      10,      100,      1000,     10000,
-                                                     100000, 1000000, 10000000, 100000000};
-    multiply_add(kSmallPowers[power], 0);
-  }
-
-  void shift_left(std::int64_t bits) {
-    if (size_ == 0 || bits == 0) return;
-    const int words = static_cast<int>(bits / 32);
-    const int rest = static_cast<int>(bits % 32);
-    // The limb above the top is cleared before the bits move up into it.
-    if (size_ + words + 1 > kLimbs) std::abort();
-    if (rest != 0) {
-      limbs_[size_] = 0;
-      for (int i = size_; i > 0; --i) {
-        limbs_[i] = (limbs_[i] << rest) | (limbs_[i - 1] >> (32 - rest));
-      }
-      limbs_[0] <<= rest;
-      if (limbs_[size_] != 0) ++size_;
-    }
-    if (words != 0) {
-      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
-      for (int i = 0; i < words; ++i) limbs_[i] = 0;
-      size_ += words;
-    }
-  }
-
-  // Returns a negative number, zero or a positive number as a < b, a == b, a > b.
-  friend int compare(const BigUnsigned& a, const BigUnsigned& b) {
-    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-    for (int i = a.size_ - 1; i >= 0; --i) {
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-    }
-    return 0;
-  }
-
- private:
-  // The most bits, and one limb more, which shift_left clears above the
-  // top before it shifts.
-  static constexpr int kLimbs = 23;
-  static_assert(kLimbs * 32 >= kMostComparedBits + 32,
-                "BigUnsigned must hold the largest number of round_exactly's comparisons");
-
-  void push(std::uint32_t limb) {
-    if (size_ >= kLimbs) std::abort();
-    limbs_[size_++] = limb;
-  }
-
-  std::array<std::uint32_t, kLimbs> limbs_{};
-  int size_;
-};
+// The limbs round_exactly's numbers need: the most bits, and the one limb
+// more that shift_left clears above the top.
+constexpr int kLimbs = 23;
+static_assert(kLimbs * 32 >= kMostComparedBits + 32,
+              "round_exactly's BigUnsigned must hold the largest number it compares");
+using Big = BigUnsigned<kLimbs>;
 
 constexpr std::uint32_t kInfinityBits = 0x7f800000;
 
@@ -354,9 +290,9 @@ std::uint32_t estimated_bits(const ScannedDecimal& number) {
 // a binary search for the smallest bit pattern whose upper midpoint lies above
 // the value, or on it with an even pattern. Returns the bits of the result.
 std::uint32_t round_exactly(const ScannedDecimal& number) {
-  BigUnsigned scaled_value(0);  // value * 10^max(-exponent, 0)
+  Big scaled_value(0);  // value * 10^max(-exponent, 0)
   for (int i = 0; i < number.digit_count; ++i) scaled_value.multiply_add(10, number.digits[i]);
-  BigUnsigned midpoint_scale(1);  // 10^max(-exponent, 0)
+  Big midpoint_scale(1);  // 10^max(-exponent, 0)
   if (number.exponent > 0) {
     scaled_value.multiply_by_power_of_ten(number.exponent);
   } else {
@@ -369,8 +305,8 @@ std::uint32_t round_exactly(const ScannedDecimal& number) {
     const std::uint32_t fraction = bits & 0x7fffff;
     const std::uint32_t significand = biased_exponent == 0 ? fraction : fraction | 0x800000;
     const int power_of_two = (biased_exponent == 0 ? -149 : biased_exponent - 150) - 1;
-    BigUnsigned value = scaled_value;
-    BigUnsigned midpoint = midpoint_scale;
+    Big value = scaled_value;
+    Big midpoint = midpoint_scale;
     midpoint.multiply_add(2 * significand + 1, 0);
     if (power_of_two < 0) {
       value.shift_left(-power_of_two);
