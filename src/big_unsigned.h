@@ -12,11 +12,13 @@
 
 namespace length_converter {
 
-// An unsigned integer of at most kLimbs 32-bit limbs, less one that
-// shift_left needs above the top. Its writes are checked in every build: an
-// operation whose result would not fit ends the program (std::abort) before
-// it writes past the array, so that a fault of the caller's bound can
-// neither overwrite memory nor give a wrong result.
+// An unsigned integer of at most kLimbs 32-bit limbs; a shift by other than
+// a whole number of limbs needs one limb more above the top. Its writes are
+// checked in every build: an operation whose result would not fit ends the
+// program (std::abort) before it writes past the array, so that a fault of
+// the caller's bound can neither overwrite memory nor give a wrong result.
+// The limbs from the top up are zero: the array starts so, and a number
+// never shrinks.
 template <int kLimbs>
 class BigUnsigned {
  public:
@@ -49,10 +51,9 @@ class BigUnsigned {
     if (size_ == 0 || bits == 0) return;
     const int words = static_cast<int>(bits / 32);
     const int rest = static_cast<int>(bits % 32);
-    // The limb above the top is cleared before the bits move up into it.
-    if (size_ + words + 1 > kLimbs) std::abort();
+    // The bits shifted out of the top, if any, move up into the limb above.
+    if (size_ + words + (rest != 0 ? 1 : 0) > kLimbs) std::abort();
     if (rest != 0) {
-      limbs_[size_] = 0;
       for (int i = size_; i > 0; --i) {
         limbs_[i] = (limbs_[i] << rest) | (limbs_[i - 1] >> (32 - rest));
       }

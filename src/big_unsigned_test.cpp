@@ -8,37 +8,39 @@
 namespace length_converter {
 namespace {
 
-using Two = BigUnsigned<2>;
+using Three = BigUnsigned<3>;
 
-// 2^32, which takes both limbs of a Two: 1 shifted by 31 and then by 1, the
-// last shift using the limb above the top that shift_left needs.
-Two two_to_the_32() {
-  Two number(1);
-  number.shift_left(31);
-  number.shift_left(1);
+// `value` * 2^`bits`, and `value` * `factor` + `addend`.
+Three shifted(std::uint32_t value, int bits) {
+  Three number(value);
+  number.shift_left(bits);
+  return number;
+}
+Three multiplied(std::uint32_t value, std::uint32_t factor, std::uint32_t addend = 0) {
+  Three number(value);
+  number.multiply_add(factor, addend);
   return number;
 }
 
 TEST(BigUnsigned, ComputesExactlyUpToItsCapacity) {
-  Two from_digits(0);
-  from_digits.multiply_add(10, 4);
-  from_digits.multiply_by_power_of_ten(8);  // 4 * 10^8
-  from_digits.multiply_add(10, 0);          // 4 * 10^9 > 2^31 * 1.8
-  Two carried(0x80000000);
-  carried.multiply_add(2, 0);
-  Two squared(0xffffffff);
-  squared.multiply_add(0xffffffff, 1);  // 2^64 - 2^33 + 2, both limbs full
+  Three four_billion(4);
+  four_billion.multiply_by_power_of_ten(9);
+  Three ten_to_the_19(1);
+  ten_to_the_19.multiply_by_power_of_ten(19);
   struct {
     const char* name;
-    Two a;
-    Two b;
+    Three a;
+    Three b;
     int order;
   } cases[] = {
-      {"2^32 and 2^31 * 2", two_to_the_32(), carried, 0},
-      {"2^32 and 4 * 10^9", two_to_the_32(), from_digits, 1},
-      {"4 * 10^9 and 2^32", from_digits, two_to_the_32(), -1},
-      {"0 and 1", Two(0), Two(1), -1},
-      {"(2^32 - 1)^2 + 1 and 2^32", squared, two_to_the_32(), 1},
+      {"1 * 2^32 and 2^31 * 2", shifted(1, 32), multiplied(0x80000000, 2), 0},
+      {"2^31 * 2^33 and 1 * 2^64", shifted(0x80000000, 33), shifted(1, 64), 0},
+      {"2^32 and 4 * 10^9", shifted(1, 32), four_billion, 1},
+      {"4 * 10^9 and 2^32", four_billion, shifted(1, 32), -1},
+      {"2^64 and 10^19", shifted(1, 64), ten_to_the_19, 1},
+      {"(2^32 - 1)^2 + 1 and 2^64", multiplied(0xffffffff, 0xffffffff, 1), shifted(1, 64), -1},
+      {"0 * 2^40 and 0", shifted(0, 40), Three(0), 0},
+      {"0 and 1", Three(0), Three(1), -1},
   };
   for (const auto& c : cases) {
     const int order = compare(c.a, c.b);
@@ -49,19 +51,9 @@ TEST(BigUnsigned, ComputesExactlyUpToItsCapacity) {
 // A result that would need more limbs ends the program before anything is
 // written past them.
 TEST(BigUnsignedDeathTest, EndsTheProgramRatherThanWritePastItsLimbs) {
-  EXPECT_DEATH(
-      {
-        Two number = two_to_the_32();
-        number.shift_left(1);
-      },
-      "");
-  EXPECT_DEATH(
-      {
-        Two number(0xffffffff);
-        number.multiply_add(0xffffffff, 0);  // 2^64 - 2^33 + 1, both limbs
-        number.multiply_add(2, 0);
-      },
-      "");
+  EXPECT_DEATH(shifted(1, 64).shift_left(1), "") << "bits shifted into a fourth limb";
+  EXPECT_DEATH(shifted(1, 96), "") << "limbs shifted into a fourth";
+  EXPECT_DEATH(shifted(0xffffffff, 64).multiply_add(2, 0), "") << "a carry into a fourth";
 }
 
 }  // namespace

@@ -264,10 +264,10 @@ constexpr int kMostComparedBits =
              bits_of_power_of_ten(kKeptDigits - kMinMagnitude) + 25 + 103);
 
 // The limbs round_exactly's numbers need: the most bits, and the one limb
-// more that shift_left clears above the top.
+// above the top that shift_left needs.
 constexpr int kLimbs = 23;
-static_assert(kLimbs * 32 >= kMostComparedBits + 32,
-              "round_exactly's BigUnsigned must hold the largest number it compares");
+static_assert(kLimbs == (kMostComparedBits + 31) / 32 + 1,
+              "round_exactly's BigUnsigned must hold the largest number it compares, and no more");
 using Big = BigUnsigned<kLimbs>;
 
 constexpr std::uint32_t kInfinityBits = 0x7f800000;
