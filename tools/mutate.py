@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Mutation testing of the lines a branch changed.
 
-  tools/mutate.py [--base main] [--whole] [--workers 2] [--jobs 2]
-                  [--only PATTERN] [--out FILE] SOURCE...
+  tools/mutate.py [--base main] [--whole [--lines FIRST-LAST]] [--workers 2]
+                  [--jobs 2] [--only PATTERN] [--out FILE] SOURCE...
 
 Each mutant is one small change to one changed line of a SOURCE (a
 comparison flipped, && and || swapped, a ! dropped, a constant changed, true
@@ -147,7 +147,7 @@ class Worker:
                                    timeout=1800)
             if tests.returncode == 0:
                 return "survived", ""
-            failed = re.findall(r"^\s*\d+ - (\S+) \(", tests.stdout, re.M)
+            failed = re.findall(r"^\s*\d+ - (\S+) \((?!Skipped)", tests.stdout, re.M)
             return "killed", " ".join(failed[:3])
         except subprocess.TimeoutExpired:
             return "killed", "(timed out)"
@@ -164,6 +164,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--only", default="", help="only mutants whose line matches this regex")
     parser.add_argument("--whole", action="store_true", help="every line, not only the changed")
+    parser.add_argument("--lines", default="", help="with --whole, only lines FIRST-LAST")
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "mutants.txt"))
     arguments = parser.parse_args()
 
@@ -171,7 +172,8 @@ def main():
     for path in arguments.sources:
         with open(os.path.join(ROOT, path)) as source:
             lines = source.readlines()
-        numbers = (range(1, len(lines) + 1) if arguments.whole else
+        first, _, last = arguments.lines.partition("-")
+        numbers = (range(int(first or 1), int(last or len(lines)) + 1) if arguments.whole else
                    sorted(changed_lines(arguments.base, path)))
         for number in numbers:
             if number > len(lines) or not re.search(arguments.only, lines[number - 1]):
