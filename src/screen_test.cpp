@@ -216,6 +216,29 @@ class ClearCommand : public ExecutableOnPath {
     made_.push_back(folder);
     return folder;
   }
+  // Gives each name of directory a cls, with or without its "#!" line, and
+  // checks that the clear runs that file and nothing else.
+  void expect_each_runs_its_own_file(bool interpreter_line) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    for (const std::string name :
+         {"with space", "semi;colon", "$(touch substituted)", "`touch q`", "-dash"}) {
+      add_cls_in(name, interpreter_line);
+      // The one relative entry: the test's directory is the working one.
+      const std::string entry = name == "-dash" ? name : directory_ + "/" + name;
+      const ClearChoice choice = choose_clear(entry.c_str(), "xterm", false);
+      ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
+      EXPECT_EQ(choice.command, (name == "-dash" ? "./" : "") + entry + "/cls");
+      std::ostringstream out;
+      clear_screen_with(choice, out);
+      EXPECT_EQ(record(), name + "\n");
+      std::remove(record_file().c_str());
+    }
+    EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
+    EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
+    ASSERT_EQ(chdir(previous), 0);
+  }
   // Runs the clear the PATH `search_path` gives, on a stream of its own.
   static void clear_with(const std::string& search_path) {
     std::ostringstream out;
@@ -240,36 +263,18 @@ class ClearCommand : public ExecutableOnPath {
 };
 
 // The file found is the file run: by its path, with no shell to search PATH
-// again or to read the path as shell syntax. A script without a "#!" line,
-// which the system does not run itself, is read by the shell, as execvp
-// and system() have it; its path is still never parsed, nor, where a
-// relative PATH entry starts with "-", taken for an option by the shell.
-TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) {
+// again or to read the path as shell syntax, nor to take it for an option
+// where a relative PATH entry starts with "-".
+TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) { expect_each_runs_its_own_file(true); }
+
+// A script without a "#!" line, which the system does not run itself, is
+// read by the shell, as execvp and system() have it; its path is still never
+// parsed.
+TEST_F(ClearCommand, HasTheShellReadAScriptWithoutAnInterpreterLine) {
   if (!spawn_reports_exec_failures()) {
     GTEST_SKIP() << "posix_spawn here does not report that a file cannot be run (qemu-user)";
   }
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(directory_.c_str()), 0);
-  for (const bool interpreter_line : {true, false}) {
-    for (const std::string base :
-         {"with space", "semi;colon", "$(touch substituted)", "`touch q`", "-dash"}) {
-      const std::string name = base + (interpreter_line ? " #!" : " plain");
-      const std::string folder = add_cls_in(name, interpreter_line);
-      // The one relative entry: the test's directory is the working one.
-      const std::string entry = base == "-dash" ? name : folder;
-      const ClearChoice choice = choose_clear(entry.c_str(), "xterm", false);
-      ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
-      EXPECT_EQ(choice.command, (base == "-dash" ? "./" : "") + entry + "/cls");
-      std::ostringstream out;
-      clear_screen_with(choice, out);
-      EXPECT_EQ(record(), name + "\n");
-      std::remove(record_file().c_str());
-    }
-  }
-  EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
-  EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
-  ASSERT_EQ(chdir(previous), 0);
+  expect_each_runs_its_own_file(false);
 }
 
 // Whatever was written before the clear is out before the command runs,

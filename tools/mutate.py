@@ -18,6 +18,7 @@ every line.
 """
 import argparse
 import concurrent.futures
+import fcntl
 import os
 import re
 import shutil
@@ -121,9 +122,21 @@ class Worker:
         for name in filter(None, files):
             if name.startswith("build/") or not os.path.exists(os.path.join(ROOT, name)):
                 continue
+            source = os.path.join(ROOT, name)
             target = os.path.join(self.tree, name)
+            # Written anew, with the time of now, wherever it differs: a copy
+            # with the source's older time would not rebuild what a mutant
+            # left behind in an earlier run that was stopped.
+            with open(source, "rb") as original:
+                content = original.read()
+            if os.path.exists(target):
+                with open(target, "rb") as copy:
+                    if copy.read() == content:
+                        continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copy2(os.path.join(ROOT, name), target)
+            with open(target, "wb") as copy:
+                copy.write(content)
+            shutil.copymode(source, target)
         subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-DCMAKE_BUILD_TYPE=Release",
                         "-DBUILD_TESTING=ON"], check=True, capture_output=True)
         self.run_build()
@@ -167,6 +180,13 @@ def main():
     parser.add_argument("--lines", default="", help="with --whole, only lines FIRST-LAST")
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "mutants.txt"))
     arguments = parser.parse_args()
+    # The copies of the tree are this run's alone.
+    os.makedirs(os.path.join(ROOT, "build"), exist_ok=True)
+    lock = open(os.path.join(ROOT, "build", "mutate.lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        sys.exit("mutate.py: another run uses build/mutate-*; wait for it to end")
 
     plan = []
     for path in arguments.sources:
@@ -186,20 +206,20 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
     free = list(workers)
-    lock = threading.Lock()
+    guard = threading.Lock()
     counts = {}
     report = open(arguments.out, "w")
 
     def run(entry):
         path, lines, number, description, mutated = entry
-        with lock:
+        with guard:
             worker = free.pop()
         try:
             status, detail = worker.try_mutant(path, lines, number, mutated)
         finally:
-            with lock:
+            with guard:
                 free.append(worker)
-        with lock:
+        with guard:
             counts[status] = counts.get(status, 0) + 1
             line = f"{status:9} {path}:{number}: {description}  {detail}"
             report.write(line + "\n    " + mutated.strip() + "\n")
