@@ -94,7 +94,12 @@ function(length_converter_harden target)
   set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+    # A static-pie executable is StaticPie.cmake's: the -pie that this
+    # property adds would make it a dynamic PIE again, whichever of the two
+    # functions runs first.
+    if(NOT LENGTH_CONVERTER_STATIC_PIE)
+      set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+    endif()
   elseif(CMAKE_CXX_COMPILE_OPTIONS_PIE)
     # A static library's code ends up in a PIE: -fPIE, not the -fPIC that
     # POSITION_INDEPENDENT_CODE would give it and whose interposable calls

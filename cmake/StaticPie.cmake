@@ -24,9 +24,11 @@ if(LENGTH_CONVERTER_STATIC_PIE)
 endif()
 
 # Compiles one target's code for a PIE and, for an executable, links it
-# -static-pie. An executable's POSITION_INDEPENDENT_CODE is unset: CMake would
-# add -pie (or -no-pie) to the link, and -pie after -static-pie makes a
-# dynamic PIE again.
+# -static-pie. An executable's POSITION_INDEPENDENT_CODE is unset, should
+# CMAKE_POSITION_INDEPENDENT_CODE have set it: CMake would add -pie (or
+# -no-pie) to the link, and -pie after -static-pie makes a dynamic PIE again.
+# Hardening.cmake leaves it unset for such a build, whether its
+# length_converter_harden runs before this or after.
 function(length_converter_static_pie target)
   if(NOT LENGTH_CONVERTER_STATIC_PIE)
     return()

@@ -2,6 +2,7 @@
 #include "descriptor_io.h"
 
 #include <cerrno>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -63,6 +64,21 @@ long write_descriptor(int descriptor, const char* chars, std::size_t size) {
     return static_cast<long>(write(descriptor, chars, size));
 #endif
   });
+}
+
+bool report_io_errors(std::ostream& err, int read_error, int write_error) {
+  const struct {
+    const char* what;
+    int error;
+  } failures[] = {{"read", read_error}, {"write", write_error}};
+  bool failed = false;
+  for (const auto& failure : failures) {
+    if (failure.error == 0) continue;
+    err << "length-converter: " << failure.what << " error: " << std::strerror(failure.error)
+        << '\n';
+    failed = true;
+  }
+  return failed;
 }
 
 }  // namespace length_converter

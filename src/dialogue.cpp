@@ -29,12 +29,13 @@ constexpr const char* kContinuePrompt =
     "1 - ide dalej\n"
     "2 - koniec\n";
 
-// Whether what was written before a read has reached the screen. The read's
-// sentry would flush `out` itself, as the stream it is tied to, but it goes
-// on to wait for input after a flush that failed; flushing here first lets
-// the dialogue stop at the first write that fails. A read on a stream that
-// is no longer good flushes nothing, and neither does this.
-bool shown_before_read(const std::istream& in, std::ostream& out) {
+// Flushes `out` before a read of `in`, unless `in` is no longer good: a
+// read then fails at once, without waiting and without flushing, and this
+// flushes nothing either. Returns false only when the flush failed. The
+// read's sentry would flush `out` itself, as the stream it is tied to, but
+// it goes on to wait for input after a flush that failed; flushing here
+// first lets the dialogue stop at the first write that fails.
+bool flush_if_input_good(const std::istream& in, std::ostream& out) {
   return !in.good() || out.flush();
 }
 
@@ -46,19 +47,19 @@ void run_dialogue(std::istream& in, std::ostream& out, ScreenClear clear_screen,
     clear_screen(out);
     out << kUnitMenu;
     std::int32_t unit_code = 0;
-    if (!shown_before_read(in, out) || !read_int32(in, unit_code)) return;
+    if (!flush_if_input_good(in, out) || !read_int32(in, unit_code)) return;
     const Unit unit = unit_from_code(unit_code);
 
     clear_screen(out);
     out << kValuePrompt;
     float source = 0;
-    if (!shown_before_read(in, out) || !read_float(in, source)) return;
+    if (!flush_if_input_good(in, out) || !read_float(in, source)) return;
     out << kUnderValue;
     write_report(out, unit, source, width);
 
     out << kContinuePrompt;
     std::int32_t answer = 0;
-    if (!shown_before_read(in, out) || !read_int32(in, answer) || answer != 1) return;
+    if (!flush_if_input_good(in, out) || !read_int32(in, answer) || answer != 1) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "input_buffer.h"
 
+#include <cerrno>
 #include <iostream>
 
 #include "descriptor_io.h"
@@ -21,14 +22,15 @@ DescriptorInputBuffer::int_type DescriptorInputBuffer::underflow() {
   const long got = read_descriptor(descriptor_, chars_.get(), capacity_);
   if (got <= 0) {
     ended_ = true;
+    if (got < 0) error_ = errno;
     return traits_type::eof();
   }
   setg(chars_.get(), chars_.get(), chars_.get() + got);
   return traits_type::to_int_type(*gptr());
 }
 
-StandardInput::StandardInput() : buffer_(kStandardInput), previous_(std::cin.rdbuf(&buffer_)) {}
+CinBufferSwap::CinBufferSwap() : buffer_(kStandardInput), previous_(std::cin.rdbuf(&buffer_)) {}
 
-StandardInput::~StandardInput() { std::cin.rdbuf(previous_); }
+CinBufferSwap::~CinBufferSwap() { std::cin.rdbuf(previous_); }
 
 }  // namespace length_converter

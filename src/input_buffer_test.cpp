@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -65,17 +66,78 @@ TEST(DescriptorInputBuffer, ReadsWhatIsReadyWithoutWaitingForMore) {
   EXPECT_TRUE(in.good());
 }
 
-TEST(DescriptorInputBuffer, EndsTheInputWhenTheReadFails) {
-  DescriptorInputBuffer buffer(-1);
+// A descriptor that holds `before` and then, as the next read shows, fails
+// with `error` (or ends, with 0).
+struct FailingInput {
+  const char* name;
+  int descriptor;
+  std::string before;
+  int error;
+};
+
+// Reads `input` to its end as the dialogue would: what was read before it
+// failed comes out, the input ends for good, and the buffer keeps the errno.
+void expect_input_fails(const FailingInput& input) {
+  SCOPED_TRACE(input.name);
+  DescriptorInputBuffer buffer(input.descriptor, 3);
   std::istream in(&buffer);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), input.before);
+  EXPECT_EQ(buffer.error(), input.error);
   std::int32_t value = 7;
   EXPECT_FALSE(read_int32(in, value));
   EXPECT_EQ(value, 7);
-  EXPECT_TRUE(in.fail());
-  EXPECT_TRUE(in.eof());
+  EXPECT_EQ(in.rdstate(), std::ios_base::failbit | std::ios_base::eofbit);
+  EXPECT_EQ(buffer.error(), input.error);
+}
+
+TEST(DescriptorInputBuffer, EndsTheInputAndKeepsTheErrorWhenAReadFails) {
+  expect_input_fails({"a closed descriptor", -1, "", EBADF});
+  TestPipe pipe;
+  pipe.write("2\n1 ");
+  pipe.close_write_end();
+  expect_input_fails({"the end of a pipe, no error", pipe.read_end(), "2\n1 ", 0});
 }
 
 #if !defined(_WIN32)
+TEST(DescriptorInputBuffer, KeepsTheErrorOfADirectoryAndOfATerminalThatIsGone) {
+  const int directory = open("/", O_RDONLY);
+  ASSERT_GE(directory, 0);
+  expect_input_fails({"a directory", directory, "", EISDIR});
+  close(directory);
+
+  // Its master side reads what the terminal wrote, then fails with EIO once
+  // the terminal side is closed: a read error in the middle of the input.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(write(terminal, "2 1e", 4), 4);
+  close(terminal);
+  expect_input_fails({"a terminal that is gone", master, "2 1e", EIO});
+  close(master);
+}
+
+// A failed read is not made again, even where the next would succeed.
+TEST(DescriptorInputBuffer, ReadsNothingAfterAFailedRead) {
+  TestPipe pipe;
+  pipe.write("5\n");
+  const int descriptor = dup(pipe.read_end());
+  ASSERT_GE(descriptor, 0);
+  close(descriptor);  // its number now names no descriptor: EBADF
+  DescriptorInputBuffer buffer(descriptor);
+  std::istream in(&buffer);
+  std::int32_t value = 7;
+  EXPECT_FALSE(read_int32(in, value));
+  EXPECT_EQ(buffer.error(), EBADF);
+  ASSERT_EQ(dup2(pipe.read_end(), descriptor), descriptor);  // readable from now on
+  in.clear();
+  EXPECT_FALSE(read_int32(in, value));
+  EXPECT_EQ(value, 7);
+  close(descriptor);
+}
+
 // A pseudo-terminal in canonical mode, as a shell leaves it: writing to the
 // master is typing, and Ctrl-D on an empty line makes a read of the
 // terminal return 0, after which it goes on reading what is typed next.
@@ -218,10 +280,10 @@ TEST(DescriptorInputBuffer, EndsTheInputAtItsEndAfterASignal) {
 }
 #endif
 
-TEST(StandardInput, PutsItsBufferBehindCinWhileItLives) {
+TEST(CinBufferSwap, PutsItsBufferBehindCinWhileItLives) {
   std::streambuf* const before = std::cin.rdbuf();
   {
-    const StandardInput input;
+    const CinBufferSwap input;
     EXPECT_NE(dynamic_cast<DescriptorInputBuffer*>(std::cin.rdbuf()), nullptr);
   }
   EXPECT_EQ(std::cin.rdbuf(), before);

@@ -2,23 +2,29 @@
 // length-converter: converts a length between kilometres, metres,
 // centimetres and millimetres in an interactive console dialogue.
 #include <iostream>
+#include <optional>
 
+#include "command_line.h"
+#include "descriptor_io.h"
 #include "dialogue.h"
 #include "input_buffer.h"
 #include "number_text.h"
 #include "output_buffer.h"
 #include "screen.h"
 
-int main() {
-  const length_converter::StandardInput input;
-  length_converter::StandardOutput output;
-  length_converter::run_dialogue(std::cin, std::cout, length_converter::clear_screen,
-                                 length_converter::exponent_width_from_environment());
-  // Every end of the dialogue is a success; only output that did not arrive
-  // is not.
-  if (const int error = output.finish(); error != 0) {
-    length_converter::report_write_error(std::cerr, error);
-    return 1;
+int main(int argc, char** argv) {
+  namespace lc = length_converter;
+  const lc::CinBufferSwap input;
+  lc::CoutBufferSwap output;
+  const std::optional<int> answered =
+      lc::answer_command_line(argc, argv, LENGTH_CONVERTER_VERSION, std::cout, std::cerr);
+  if (!answered) {
+    lc::run_dialogue(std::cin, std::cout, lc::clear_screen, lc::exponent_width_from_environment());
   }
-  return 0;
+  // Every end of the dialogue is a success; input that failed, and output
+  // that did not arrive, are not.
+  const int read_error = input.error();
+  const int write_error = output.finish();
+  if (lc::report_io_errors(std::cerr, read_error, write_error)) return 1;
+  return answered.value_or(0);
 }

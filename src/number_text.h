@@ -29,11 +29,12 @@ class NumberText {
   std::size_t size_ = 0;
 };
 
-// Formats `value` as printf's "%.6g" would format it widened to long double:
-// six significant digits correctly rounded from the exact binary value (ties
-// to even), fixed notation for decimal exponents -4 to 5 and exponential
-// notation otherwise, trailing zeros dropped, "inf"/"-inf", "-0", a "." point
-// whatever the locale, and an exponent of at least `width` digits. Cannot fail.
+// Formats `value` as printf's "%.6g" formats the same value held in a double
+// or a long double: six significant digits correctly rounded from the exact
+// binary value (ties to even), fixed notation for decimal exponents -4 to 5
+// and exponential notation otherwise, trailing zeros dropped, "inf"/"-inf",
+// "-0", a "." point whatever the locale, and an exponent of at least `width`
+// digits. Cannot fail.
 NumberText number_text(float value, ExponentWidth width);
 
 }  // namespace length_converter

@@ -2,7 +2,6 @@
 #include "output_buffer.h"
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "descriptor_io.h"
@@ -45,21 +44,16 @@ DescriptorOutputBuffer::int_type DescriptorOutputBuffer::overflow(int_type c) {
 
 int DescriptorOutputBuffer::sync() { return write_held() ? 0 : -1; }
 
-StandardOutput::StandardOutput() : buffer_(kStandardOutput), previous_(std::cout.rdbuf(&buffer_)) {}
+CoutBufferSwap::CoutBufferSwap() : buffer_(kStandardOutput), previous_(std::cout.rdbuf(&buffer_)) {}
 
-StandardOutput::~StandardOutput() {
+CoutBufferSwap::~CoutBufferSwap() {
   std::cout.flush();
   std::cout.rdbuf(previous_);
 }
 
-int StandardOutput::finish() {
+int CoutBufferSwap::finish() {
   std::cout.flush();
   return buffer_.error();
-}
-
-void report_write_error(std::ostream& err, int error) {
-  err << "length-converter: write error: " << std::strerror(error) << '\n';
-  err.flush();
 }
 
 }  // namespace length_converter

@@ -10,13 +10,11 @@
 // It holds what is written until the stream is flushed, as C's stdout does
 // on a pipe or a file: by the tie before each read, by the screen clear
 // before it clears, and at the end of the program. A flush is one write
-// call (more only when the system takes part of it), so the dialogue makes
-// as many writes as before.
+// call (more only when the system takes part of it).
 #ifndef LENGTH_CONVERTER_OUTPUT_BUFFER_H_
 #define LENGTH_CONVERTER_OUTPUT_BUFFER_H_
 
 #include <array>
-#include <ostream>
 #include <streambuf>
 
 namespace length_converter {
@@ -47,15 +45,15 @@ class DescriptorOutputBuffer : public std::streambuf {
   std::array<char, 4096> chars_;
 };
 
-// While it lives, std::cout writes to descriptor 1 through a
-// DescriptorOutputBuffer; the previous buffer is put back when it ends, after
-// a flush. One at a time.
-class StandardOutput {
+// Swaps std::cout's stream buffer for a DescriptorOutputBuffer over
+// descriptor 1 while it lives; when it ends, flushes std::cout and puts the
+// previous buffer back. One at a time.
+class CoutBufferSwap {
  public:
-  StandardOutput();
-  ~StandardOutput();
-  StandardOutput(const StandardOutput&) = delete;
-  StandardOutput& operator=(const StandardOutput&) = delete;
+  CoutBufferSwap();
+  ~CoutBufferSwap();
+  CoutBufferSwap(const CoutBufferSwap&) = delete;
+  CoutBufferSwap& operator=(const CoutBufferSwap&) = delete;
 
   // Flushes std::cout; returns the errno of the first write that failed, or
   // 0 when everything written has reached standard output.
@@ -65,10 +63,6 @@ class StandardOutput {
   DescriptorOutputBuffer buffer_;
   std::streambuf* previous_;
 };
-
-// Writes the line that reports a failed write with errno `error`:
-// "length-converter: write error: " and the system's message.
-void report_write_error(std::ostream& err, int error);
 
 }  // namespace length_converter
 

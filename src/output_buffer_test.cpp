@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -37,9 +38,13 @@ TEST(DescriptorOutputBuffer, HoldsWhatIsWrittenUntilAFlush) {
   out << '1';
   out.flush();
   EXPECT_EQ(pipe.arrived(), "1");
-  out << std::string(10000, 'x');  // more than the buffer holds
+  // More than the buffer holds, each byte different from its neighbours,
+  // so that a byte lost or written twice where the buffer overflows shows.
+  std::string varied;
+  for (int i = 0; i < 10000; ++i) varied += static_cast<char>(i * 7 % 251);
+  out << varied;
   out.flush();
-  EXPECT_EQ(pipe.arrived_up_to(10000), std::string(10000, 'x'));
+  EXPECT_EQ(pipe.arrived_up_to(varied.size()), varied);
   EXPECT_TRUE(out.good());
   EXPECT_EQ(buffer.error(), 0);
 }
@@ -122,6 +127,29 @@ TEST(DescriptorOutputBuffer, WritesNothingAfterAFailedWrite) {
   std::remove(name);
 }
 
+// Ending without finish() loses nothing held, and std::cout has its own
+// buffer back: one left behind would be used after it is destroyed.
+TEST(CoutBufferSwap, WritesWhatItHoldsAndGivesCoutItsBufferBackWhenItEnds) {
+  std::cout.flush();
+  std::streambuf* const before = std::cout.rdbuf();
+  TestPipe pipe;
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(pipe.write_end(), STDOUT_FILENO), STDOUT_FILENO);
+  bool swapped = false;
+  {
+    const CoutBufferSwap output;
+    swapped = dynamic_cast<DescriptorOutputBuffer*>(std::cout.rdbuf()) != nullptr;
+    std::cout << "held, never finished";
+  }
+  std::streambuf* const after = std::cout.rdbuf();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(pipe.arrived(), "held, never finished");
+}
+
 TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
   TestPipe pipe;
   TestPipe::set_non_blocking(pipe.write_end());
@@ -140,12 +168,6 @@ TEST(DescriptorOutputBuffer, WaitsOnANonBlockingDescriptorThatIsFull) {
   EXPECT_EQ(arrived.size(), text.size());
 }
 #endif
-
-TEST(ReportWriteError, NamesTheProgramAndTheSystemsMessage) {
-  std::ostringstream err;
-  report_write_error(err, ENOSPC);
-  EXPECT_EQ(err.str(), "length-converter: write error: No space left on device\n");
-}
 
 }  // namespace
 }  // namespace length_converter

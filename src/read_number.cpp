@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "read_number.h"
 
+#include <algorithm>
 #include <array>
-#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "big_unsigned.h"
 #include "float_bits.h"
 #include "input_buffer.h"
 #include "single_precision.h"
@@ -22,8 +23,8 @@ constexpr int kEof = std::char_traits<char>::eof();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// The skip for take_while where nothing is faster than testing each
-// character: it passes over none, so that `accept` sees them all.
+// A skip for take_while that passes over no character, so that `accept`
+// sees every one: for the number loops, which have no faster test.
 const char* skip_nothing(const char* next, const char* /*end*/) { return next; }
 
 // Where a read takes its characters from. Both kinds offer the same calls:
@@ -146,6 +147,12 @@ constexpr int kKeptDigits = 128;
 // something other than zero or infinity, and far below int64 overflow.
 constexpr std::int64_t kExponentClamp = 1'000'000'000'000'000;
 
+// The decimal magnitudes M (a value in [10^(M - 1), 10^M)) that round to
+// something other than zero or infinity: 10^39 lies above the largest
+// finite value, and 10^-46 below half the smallest subnormal, 2^-150.
+constexpr int kMaxMagnitude = 39;
+constexpr int kMinMagnitude = -45;
+
 // A decimal number as scanned: value = digits * 10^exponent, slightly more
 // when a dropped digit was not zero.
 struct ScannedDecimal {
@@ -238,72 +245,30 @@ int scan_decimal(Source& source, ScannedDecimal& number) {
   return c;
 }
 
-// Unsigned integer of fixed capacity, large enough for the exact comparisons
-// of to_float (about 710 bits at most).
-class BigUnsigned {
- public:
-  explicit BigUnsigned(std::uint32_t value) {
-    limbs_[0] = value;
-    size_ = value != 0 ? 1 : 0;
-  }
+// The bits that 10^n takes at most: log2(10) < 3.322.
+constexpr int bits_of_power_of_ten(int n) { return (n * 3322 + 999) / 1000; }
+static_assert(bits_of_power_of_ten(1) == 4 && bits_of_power_of_ten(3) == 10 &&
+                  bits_of_power_of_ten(128) == 426 && bits_of_power_of_ten(173) == 575,
+              "10 takes 4 bits, 1000 10 bits, 10^128 426 bits and 10^173 575 bits");
 
-  void multiply_add(std::uint32_t factor, std::uint32_t addend) {
-    std::uint64_t carry = addend;
-    for (int i = 0; i < size_; ++i) {
-      carry += std::uint64_t{limbs_[i]} * factor;
-      limbs_[i] = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
-    if (carry != 0) push(static_cast<std::uint32_t>(carry));
-  }
+// The most bits a number of round_exactly's comparisons takes. It compares
+// value = digits * 10^max(exponent, 0) * 2^max(-p, 0) with midpoint =
+// 10^max(-exponent, 0) * (2m + 1) * 2^max(p, 0) for patterns below
+// infinity's: 2m + 1 < 2^25 and the power of two p lies in [-150, 103]. After
+// to_float's early outs, at most kKeptDigits digits give digits * 10^exponent
+// a magnitude in [kMinMagnitude, kMaxMagnitude], so the first factor of the
+// value is below 10^max(kKeptDigits, kMaxMagnitude), and -exponent is at
+// most kKeptDigits - kMinMagnitude.
+constexpr int kMostComparedBits =
+    std::max(bits_of_power_of_ten(std::max(kKeptDigits, kMaxMagnitude)) + 150,
+             bits_of_power_of_ten(kKeptDigits - kMinMagnitude) + 25 + 103);
 
-  void multiply_by_power_of_ten(std::int64_t power) {
-    for (; power >= 9; power -= 9) multiply_add(1'000'000'000, 0);
-    static constexpr std::uint32_t kSmallPowers[] = {1,      10,      100,      1000,     10000,
-                                                     100000, 1000000, 10000000, 100000000};
-    multiply_add(kSmallPowers[power], 0);
-  }
-
-  void shift_left(std::int64_t bits) {
-    if (size_ == 0 || bits == 0) return;
-    const int words = static_cast<int>(bits / 32);
-    const int rest = static_cast<int>(bits % 32);
-    assert(size_ + words + 1 <= kLimbs);
-    if (rest != 0) {
-      limbs_[size_] = 0;
-      for (int i = size_; i > 0; --i) {
-        limbs_[i] = (limbs_[i] << rest) | (limbs_[i - 1] >> (32 - rest));
-      }
-      limbs_[0] <<= rest;
-      if (limbs_[size_] != 0) ++size_;
-    }
-    if (words != 0) {
-      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
-      for (int i = 0; i < words; ++i) limbs_[i] = 0;
-      size_ += words;
-    }
-  }
-
-  // Returns a negative number, zero or a positive number as a < b, a == b, a > b.
-  friend int compare(const BigUnsigned& a, const BigUnsigned& b) {
-    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-    for (int i = a.size_ - 1; i >= 0; --i) {
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-    }
-    return 0;
-  }
-
- private:
-  static constexpr int kLimbs = 28;
-
-  void push(std::uint32_t limb) {
-    assert(size_ < kLimbs);
-    limbs_[size_++] = limb;
-  }
-
-  std::array<std::uint32_t, kLimbs> limbs_{};
-  int size_;
-};
+// The limbs round_exactly's numbers need: the most bits, and the one limb
+// above the top that shift_left needs.
+constexpr int kLimbs = 23;
+static_assert(kLimbs == (kMostComparedBits + 31) / 32 + 1,
+              "round_exactly's BigUnsigned must hold the largest number it compares, and no more");
+using Big = BigUnsigned<kLimbs>;
 
 constexpr std::uint32_t kInfinityBits = 0x7f800000;
 
@@ -325,9 +290,9 @@ std::uint32_t estimated_bits(const ScannedDecimal& number) {
 // a binary search for the smallest bit pattern whose upper midpoint lies above
 // the value, or on it with an even pattern. Returns the bits of the result.
 std::uint32_t round_exactly(const ScannedDecimal& number) {
-  BigUnsigned scaled_value(0);  // value * 10^max(-exponent, 0)
+  Big scaled_value(0);  // value * 10^max(-exponent, 0)
   for (int i = 0; i < number.digit_count; ++i) scaled_value.multiply_add(10, number.digits[i]);
-  BigUnsigned midpoint_scale(1);  // 10^max(-exponent, 0)
+  Big midpoint_scale(1);  // 10^max(-exponent, 0)
   if (number.exponent > 0) {
     scaled_value.multiply_by_power_of_ten(number.exponent);
   } else {
@@ -340,8 +305,8 @@ std::uint32_t round_exactly(const ScannedDecimal& number) {
     const std::uint32_t fraction = bits & 0x7fffff;
     const std::uint32_t significand = biased_exponent == 0 ? fraction : fraction | 0x800000;
     const int power_of_two = (biased_exponent == 0 ? -149 : biased_exponent - 150) - 1;
-    BigUnsigned value = scaled_value;
-    BigUnsigned midpoint = midpoint_scale;
+    Big value = scaled_value;
+    Big midpoint = midpoint_scale;
     midpoint.multiply_add(2 * significand + 1, 0);
     if (power_of_two < 0) {
       value.shift_left(-power_of_two);
@@ -389,8 +354,8 @@ float to_float(ScannedDecimal number) {
   // The value lies in [10^(magnitude - 1), 10^magnitude).
   const std::int64_t magnitude = number.digit_count + number.exponent;
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  if (magnitude - 1 >= 39) return number.negative ? -kInfinity : kInfinity;
-  if (magnitude <= -46) return zero;  // below half the smallest subnormal
+  if (magnitude > kMaxMagnitude) return number.negative ? -kInfinity : kInfinity;
+  if (magnitude < kMinMagnitude) return zero;
 
   float result;
   if (!number.dropped_nonzero && number.digit_count <= 7 && number.exponent >= -10 &&

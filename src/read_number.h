@@ -5,15 +5,18 @@
 // calling the library's operator>>, whose rules for floating-point input differ
 // between implementations (libc++ accepts "inf", "nan" and hexadecimal, swallows
 // trailing letters and stores infinity on overflow), and whose libstdc++ version
-// keeps every digit of a number in memory. Each read is formatted input in the
-// standard sense: it constructs the stream's sentry (flushing the tied output
-// stream), skips white space unless skipws is clear, takes characters from the
-// stream buffer and reports through failbit and eofbit. White space is space,
-// tab, line feed, vertical tab, form feed and carriage return, whatever the
-// stream's locale. From the program's own buffers (InPlaceBuffer) characters
-// are taken in place, so a long run of them costs a loop over memory; from
-// any other buffer, with one buffer call each. Once the buffer has answered
-// the end of input, a read asks it for nothing more.
+// keeps every digit of a number in memory. Each read is formatted input as
+// the standard's extractors do it: it constructs the stream's sentry
+// (flushing the tied output stream), skips white space unless skipws is
+// clear, takes characters from the stream buffer and reports through failbit
+// and eofbit. One thing differs: an exception thrown by the stream buffer
+// passes through unchanged, without setting badbit (the program's own
+// buffers throw none: a failed read is the end of input). White space is
+// space, tab, line feed, vertical tab, form feed and carriage return,
+// whatever the stream's locale. From the program's own buffers
+// (InPlaceBuffer) characters are taken in place, so a long run of them costs
+// a loop over memory; from any other buffer, with one buffer call each. Once
+// the buffer has answered the end of input, a read asks it for nothing more.
 #ifndef LENGTH_CONVERTER_READ_NUMBER_H_
 #define LENGTH_CONVERTER_READ_NUMBER_H_
 

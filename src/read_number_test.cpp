@@ -261,6 +261,10 @@ TEST(ReadFloat, RoundsOnDigitsFarBeyondTheHundredth) {
       // 3.5 * 2^-149 less a little: the double-precision estimate rounds to
       // pattern 4, one too high, and the exact search must step down to 3.
       {"4.9045446251368597e-45", from_bits(3)},
+      // Every kept digit, at the least magnitude that is not zero at once:
+      // the largest numbers the exact comparison holds, below 2^-150.
+      {"5." + std::string(127, '3') + "e-46", 0.0f},
+      {"9." + std::string(127, '9') + "e-46", smallest},
   };
   for (const auto& c : cases) {
     for (const InputOf::Kind kind : kInputKinds) {
@@ -403,10 +407,38 @@ TEST(ReadNumber, ReadsAlikeThroughEveryKindOfBuffer) {
 // end the buffer would hand out more, which must never be read.
 TEST(ReadNumber, AsksForNothingAfterTheEndOfInput) {
   const std::string cut_inputs[] = {
-      "",       " ",      "\n \t",   "7",         "-7",     "2\n-",           "2\n+",
-      "2\n.",   "2\n-.",  "2\n1.",   "2\n1.5",    "2\n12",  "2\n1e",          "2\n1E",
-      "2\n1e+", "2\n1e-", "2\n1e5",  "2\n1.5E-3", "2\n1\n", "2\n1\n-",        "2\n1\n1 ",
-      "2 1e",   "1e",     "2\n1 \t", "2\n\n",     "+",      "2\n1\n1\n2\n1e",
+      "",
+      " ",
+      "\n \t",
+      "7",
+      "-7",
+      "2\n-",
+      "2\n+",
+      "2\n.",
+      "2\n-.",
+      "2\n1.",
+      "2\n1.5",
+      "2\n12",
+      "2\n1e",
+      "2\n1E",
+      "2\n1e+",
+      "2\n1e-",
+      "2\n1e5",
+      "2\n1.5E-3",
+      "2\n1\n",
+      "2\n1\n-",
+      "2\n1\n1 ",
+      "2 1e",
+      "1e",
+      "2\n1 \t",
+      "2\n\n",
+      "+",
+      "2\n1\n1\n2\n1e",
+      // As many digits as are kept, and one more: the loop for the digits
+      // past those kept must not ask again after the end.
+      "2\n1" + std::string(127, '0'),
+      "2\n1" + std::string(128, '0'),
+      "2\n1." + std::string(200, '0'),
   };
   for (const std::string& input : cut_inputs) {
     std::istringstream whole(input);

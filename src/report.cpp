@@ -43,7 +43,11 @@ constexpr std::string_view kTooSmallMessage = "Kilometry: Za malo aby wyswietlic
 constexpr auto kTimes = Operation::kTimes;
 constexpr auto kDividedBy = Operation::kDividedBy;
 
-// The conversion table, one entry per unit in the order of Unit.
+// The conversion table, one entry per unit in the order of Unit. Every
+// header is followed by a line end: the kilometre report's "Jednostki\n "
+// thus makes the word a line of its own and then a line holding one space,
+// where the others' "Jednostki \n" makes a line with a trailing space and
+// then an empty line.
 constexpr ReportLayout kLayouts[] = {
     {Unit::kKilometres,
      "Jednostki\n ",
@@ -105,9 +109,9 @@ constexpr std::size_t longest_report() {
 }
 
 // Whether a kilometre value is written rather than the too-small message.
-// Compared in double: the float widens to double exactly, and the threshold
-// is a double (the one nearest 0.0001 or 0.001), so the comparison is exact
-// and a wider type would decide every value alike.
+// Compared in double: the float converts to double exactly, and the
+// threshold is a double (the one nearest 0.0001 or 0.001), so the
+// comparison is exact, as one in extended precision would be.
 bool shows_kilometres(const ReportLayout& layout, float kilometres) {
   const std::optional<double>& threshold = layout.too_small_below;
   return !threshold || !(static_cast<double>(kilometres) < *threshold);

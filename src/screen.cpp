@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+
+// The environment handed to the clear command. POSIX has the program declare
+// it: no header need (glibc's unistd.h does only under _GNU_SOURCE).
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 #endif
 
 namespace length_converter {
@@ -25,6 +29,25 @@ namespace {
 [[maybe_unused]] constexpr const char* kClearCommand = "cls";
 
 #if !defined(_WIN32) && !defined(__wasi__)
+// The shell that runs a command file without a "#!" line, as execvp and
+// system() run one.
+constexpr const char* kShell = "/bin/sh";
+
+// Starts `program` with `argv` and the program's environment, the signals in
+// `defaults` at their default action in the child. Returns 0 with the child
+// in `child`, or the error number: also when the spawn attributes cannot be
+// set, since without them the child would not get those defaults.
+int spawn(const char* program, char* const argv[], const sigset_t& defaults, pid_t& child) {
+  posix_spawnattr_t attributes;
+  int result = posix_spawnattr_init(&attributes);
+  if (result != 0) return result;  // the attributes are indeterminate: not even destroyed
+  result = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (result == 0) result = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (result == 0) result = posix_spawn(&child, program, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  return result;
+}
+
 // Runs the file at `path` as the command "cls", with the program's
 // environment, and waits for it. Not through system(), whose shell would
 // search PATH again by rules of its own (with PATH unset, dash's list holds
@@ -32,6 +55,9 @@ namespace {
 // path. As system() does, the program ignores SIGINT and SIGQUIT while it
 // waits, and the command gets them at their default unless the program
 // ignored them already: a Ctrl-C during the clear ends the command only.
+// A file that the system will not run (a script without a "#!" line) is run
+// by the shell, as execvp and system() do, with the path as the file for it
+// to read: the path is still never parsed.
 void run_command(const std::string& path) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -41,22 +67,27 @@ void run_command(const std::string& path) {
   sigaction(SIGINT, &ignore, &saved_interrupt);
   sigaction(SIGQUIT, &ignore, &saved_quit);
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   if (saved_interrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
   if (saved_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::string name = kClearCommand;
   char* const argv[] = {name.data(), nullptr};
   pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ) == 0) {
+  int result = spawn(path.c_str(), argv, defaults, child);
+  if (result == ENOEXEC) {
+    std::string shell_name = "sh";
+    std::string file = path;
+    char* const shell_argv[] = {shell_name.data(), file.data(), nullptr};
+    result = spawn(kShell, shell_argv, defaults, child);
+  }
+  if (result == 0) {
+    // Until the command has ended: a signal caught meanwhile (EINTR) does
+    // not end the wait. With SIGCHLD ignored the system reaps the child
+    // itself, and the wait ends with ECHILD once it has ended.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
-  posix_spawnattr_destroy(&attributes);
 
   sigaction(SIGINT, &saved_interrupt, nullptr);
   sigaction(SIGQUIT, &saved_quit, nullptr);
@@ -104,6 +135,10 @@ std::optional<std::string> find_executable(std::string_view name, std::string_vi
     const std::size_t colon = search_path.find(':');
     const std::string_view directory = search_path.substr(0, colon);
     std::string candidate = directory.empty() ? "." : std::string(directory);
+    // The interpreter of a "#!" script, or the shell that reads one without
+    // it, gets the path as an argument, and would take one that starts with
+    // "-" (a relative entry) for an option.
+    if (candidate.front() == '-') candidate.insert(0, "./");
     candidate.append("/").append(name);
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

@@ -37,10 +37,13 @@ struct ClearChoice {
 ClearChoice choose_clear(const char* path, const char* term, bool output_is_terminal);
 
 // Clears the console as `choice` says after flushing `out`, so that
-// everything written before is on the screen first: runs its command (on
-// Windows through the command interpreter, elsewhere the very file chosen,
-// with no shell between), or writes kAnsiClear to `out` and flushes it, or
-// does nothing. A command that fails or cannot be run is ignored.
+// everything written before is on the screen first: runs its command and
+// waits until it has ended (on Windows through the command interpreter,
+// elsewhere the very file chosen, with no shell to search for it or to parse
+// its path; a file the system will not run itself, a script without a "#!"
+// line, is read by /bin/sh, as execvp would have it), or writes kAnsiClear
+// to `out` and flushes it, or does nothing. A command that fails or cannot
+// be run is ignored.
 void clear_screen_with(const ClearChoice& choice, std::ostream& out);
 
 // Clears the console as chosen from the environment and standard output on
@@ -55,7 +58,8 @@ std::string default_search_path();
 
 // The path of the first executable regular file named `name` in
 // `search_path` (PATH's colon-separated list, an empty entry meaning the
-// current directory, written "./"), or nullopt when there is none.
+// current directory, written "./", as is a relative entry that starts with
+// "-"), or nullopt when there is none.
 std::optional<std::string> find_executable(std::string_view name, std::string_view search_path);
 #endif
 

@@ -9,15 +9,24 @@
 
 #if !defined(_WIN32)
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 #endif
 
@@ -71,6 +80,56 @@ TEST(ClearScreenWith, WritesNothingWithoutAMethod) {
 }
 
 #if !defined(_WIN32)
+
+// Ends the test program, saying why, unless it is destroyed within `seconds`:
+// for a call that would otherwise never return.
+class Watchdog {
+ public:
+  Watchdog(const char* what, int seconds)
+      : thread_([this, what, seconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_changed_.wait_for(lock, std::chrono::seconds(seconds),
+                                       [this] { return ended_; })) {
+            std::fprintf(stderr, "%s: did not end within %d s\n", what, seconds);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    ended_changed_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+// Whether posix_spawn says so when the system cannot run a file (ENOEXEC).
+// Under qemu-user it cannot: the child that tries is a copy of the emulator
+// rather than one sharing its memory, so its failure never reaches
+// posix_spawn, which then reports success.
+bool spawn_reports_exec_failures() {
+  char name[] = "/tmp/length-converter-plain-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) return false;
+  const bool written = write(file, "true\n", 5) == 5;
+  close(file);
+  chmod(name, 0700);
+  char* const argv[] = {name, nullptr};
+  pid_t child = 0;
+  const int result = written ? posix_spawn(&child, name, nullptr, nullptr, argv, nullptr) : 0;
+  if (result == 0 && written) waitpid(child, nullptr, 0);
+  std::remove(name);
+  return result == ENOEXEC;
+}
 
 class ExecutableOnPath : public ::testing::Test {
  protected:
@@ -142,15 +201,48 @@ TEST(DefaultSearchPath, ListsAbsoluteDirectoriesOnly) {
 class ClearCommand : public ExecutableOnPath {
  protected:
   // Makes the directory `name` in the test's directory with a cls that
-  // records that name; returns the directory.
-  std::string add_cls_in(const std::string& name) {
+  // records that name, a shell script with or without its "#!" line;
+  // returns the directory.
+  std::string add_cls_in(const std::string& name, bool interpreter_line = true) {
+    return add_script_in(name, std::string(interpreter_line ? "#!/bin/sh\n" : "") +
+                                   "printf '%s\\n' '" + name + "' >>'" + record_file() + "'\n");
+  }
+  // Makes the directory `name` with a cls that holds `script`.
+  std::string add_script_in(const std::string& name, const std::string& script) {
     std::string folder = directory_ + "/" + name;
     if (mkdir(folder.c_str(), 0755) != 0) ADD_FAILURE() << "mkdir " << folder;
-    std::ofstream(folder + "/cls")
-        << "#!/bin/sh\nprintf '%s\\n' '" << name << "' >>'" << record_file() << "'\n";
+    std::ofstream(folder + "/cls") << script;
     if (chmod((folder + "/cls").c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << folder;
     made_.push_back(folder);
     return folder;
+  }
+  // Gives each name of directory a cls, with or without its "#!" line, and
+  // checks that the clear runs that file and nothing else.
+  void expect_each_runs_its_own_file(bool interpreter_line) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    for (const std::string name :
+         {"with space", "semi;colon", "$(touch substituted)", "`touch q`", "-dash"}) {
+      add_cls_in(name, interpreter_line);
+      // The one relative entry: the test's directory is the working one.
+      const std::string entry = name == "-dash" ? name : directory_ + "/" + name;
+      const ClearChoice choice = choose_clear(entry.c_str(), "xterm", false);
+      ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
+      EXPECT_EQ(choice.command, (name == "-dash" ? "./" : "") + entry + "/cls");
+      std::ostringstream out;
+      clear_screen_with(choice, out);
+      EXPECT_EQ(record(), name + "\n");
+      std::remove(record_file().c_str());
+    }
+    EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
+    EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
+    ASSERT_EQ(chdir(previous), 0);
+  }
+  // Runs the clear the PATH `search_path` gives, on a stream of its own.
+  static void clear_with(const std::string& search_path) {
+    std::ostringstream out;
+    clear_screen_with(choose_clear(search_path.c_str(), "xterm", false), out);
   }
   std::string record_file() const { return directory_ + "/record"; }
   std::string record() const {
@@ -171,24 +263,91 @@ class ClearCommand : public ExecutableOnPath {
 };
 
 // The file found is the file run: by its path, with no shell to search PATH
-// again or to read the path as shell syntax.
-TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(directory_.c_str()), 0);
-  for (const std::string name : {"with space", "semi;colon", "$(touch substituted)", "`touch q`"}) {
-    const std::string folder = add_cls_in(name);
-    const ClearChoice choice = choose_clear(folder.c_str(), "xterm", false);
-    ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
-    EXPECT_EQ(choice.command, folder + "/cls");
-    std::ostringstream out;
-    clear_screen_with(choice, out);
-    EXPECT_EQ(record(), name + "\n");
+// again or to read the path as shell syntax, nor to take it for an option
+// where a relative PATH entry starts with "-".
+TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) { expect_each_runs_its_own_file(true); }
+
+// A script without a "#!" line, which the system does not run itself, is
+// read by the shell, as execvp and system() have it; its path is still never
+// parsed.
+TEST_F(ClearCommand, HasTheShellReadAScriptWithoutAnInterpreterLine) {
+  if (!spawn_reports_exec_failures()) {
+    GTEST_SKIP() << "posix_spawn here does not report that a file cannot be run (qemu-user)";
+  }
+  expect_each_runs_its_own_file(false);
+}
+
+// Whatever was written before the clear is out before the command runs,
+// and the command has ended when the clear returns, even where a signal
+// caught without SA_RESTART interrupts the wait, or where SIGCHLD is
+// ignored, so that the system reaps the command itself and the wait ends
+// with ECHILD.
+TEST_F(ClearCommand, FlushesFirstAndWaitsUntilTheCommandHasEnded) {
+  struct {
+    const char* name;
+    int signal;
+    const char* signal_name;
+    void (*handler)(int);
+  } cases[] = {
+      {"SIGUSR1 caught without SA_RESTART", SIGUSR1, "USR1", [](int) {}},
+      {"SIGCHLD ignored", SIGCHLD, "CHLD", SIG_IGN},
+  };
+  for (const auto& c : cases) {
+    // Sends the signal while the program waits, then takes its time.
+    const std::string sleeper =
+        add_script_in(c.signal_name, std::string("#!/bin/sh\nsleep 0.1\nkill -") + c.signal_name +
+                                         " $PPID\nsleep 0.2\necho cls >>'" + record_file() + "'\n");
+    struct sigaction changed {};
+    struct sigaction previous {};
+    changed.sa_handler = c.handler;
+    sigemptyset(&changed.sa_mask);
+    sigaction(c.signal, &changed, &previous);
+    {
+      const Watchdog watchdog(c.name, 30);
+      std::ofstream out(record_file(), std::ios::app);
+      out << "menu\n";
+      clear_screen_with(choose_clear(sleeper.c_str(), "xterm", false), out);
+      out << "prompt\n";
+    }
+    sigaction(c.signal, &previous, nullptr);
+    EXPECT_EQ(record(), "menu\ncls\nprompt\n") << c.name;
     std::remove(record_file().c_str());
   }
-  EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
-  EXPECT_NE(access("q", F_OK), 0) << "a shell read a path";
-  ASSERT_EQ(chdir(previous), 0);
+}
+
+// The command gets SIGINT and SIGQUIT at their default where the caller had
+// not ignored them, and every other signal as the caller left it: an
+// ignored SIGHUP (nohup's) or SIGTERM stays ignored.
+TEST_F(ClearCommand, ResetsOnlyTheInterruptsTheCallerDidNotIgnore) {
+  if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc/self/status";
+  const std::string folder =
+      add_script_in("signals", "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status >>'" +
+                                   record_file() + "'\n");
+  struct {
+    int signal;
+    bool ignored_before;
+    bool ignored_in_command;
+  } cases[] = {
+      {SIGINT, false, false}, {SIGQUIT, true, true},   {SIGHUP, true, true},
+      {SIGTERM, true, true},  {SIGUSR2, false, false},
+  };
+  std::vector<struct sigaction> saved(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    struct sigaction before {};
+    before.sa_handler = cases[i].ignored_before ? SIG_IGN : SIG_DFL;
+    sigemptyset(&before.sa_mask);
+    sigaction(cases[i].signal, &before, &saved[i]);
+  }
+  clear_with(folder);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    sigaction(cases[i].signal, &saved[i], nullptr);
+  }
+  const std::uint64_t ignored = std::stoull(record(), nullptr, 16);
+  for (const auto& c : cases) {
+    EXPECT_EQ((ignored >> (c.signal - 1) & 1) != 0, c.ignored_in_command)
+        << strsignal(c.signal) << ", ignored before: " << c.ignored_before << "; SigIgn "
+        << record();
+  }
 }
 
 // As with system(), the program outlives a SIGINT (Ctrl-C) or a SIGQUIT

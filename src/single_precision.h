@@ -8,8 +8,10 @@
 
 // The stored lengths and every converted value are each one correctly rounded
 // single-precision operation; wider evaluation, reciprocal multiplication or
-// reassociation (fast-math) would change them.
-#if defined(__FAST_MATH__) || (FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1)
+// reassociation (fast-math) would change them. FLT_EVAL_METHOD -1, which
+// GCC reports for -mfpmath=sse,387, means any operation may be evaluated
+// wider (in an x87 register); every supported compiler reports 0.
+#if defined(__FAST_MATH__) || FLT_EVAL_METHOD != 0
 #error "single-precision arithmetic must round after every operation"
 #endif
 

@@ -4,7 +4,8 @@
 #
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DACTUAL=... [-DEMULATOR=...]
 #         [-DSEARCH_PATH=...] [-DEXPONENT_DIGITS=...] [-DSTRIP_CR=ON]
-#         [-DREFERENCE=...] -P run_dialogue.cmake
+#         [-DARGUMENTS=...] [-DSTATUS=...] [-DERRORS=file] [-DREFERENCE=...]
+#         -P run_dialogue.cmake
 #
 # REFERENCE names another program, whose standard output on the same input
 # is the expected text: it is written to EXPECTED first.
@@ -14,8 +15,10 @@
 # replaces the expected file instead (not with STRIP_CR, whose output is not
 # the file's bytes). SEARCH_PATH replaces PATH for the program only;
 # STRIP_CR drops the "\r" that a Windows program in text mode writes before
-# each "\n". Standard error must stay empty and the exit status must be 0.
-# A difference is shown with diff -u; a diff that cannot run is an error too.
+# each "\n". ARGUMENTS, a list, are the program's command line. Standard
+# error must hold what the file ERRORS holds, by default nothing, and the
+# exit status must be STATUS, by default 0. A difference is shown with
+# diff -u; a diff that cannot run is an error too.
 foreach(required PROGRAM INPUT EXPECTED ACTUAL)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
@@ -44,7 +47,7 @@ endif()
 # reads (OUTPUT_VARIABLE, file(READ)) silently turn "\r\n" into "\n".
 set(actual_file "${ACTUAL}")
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env ${program_environment} -- ${EMULATOR} "${PROGRAM}"
+  COMMAND "${CMAKE_COMMAND}" -E env ${program_environment} -- ${EMULATOR} "${PROGRAM}" ${ARGUMENTS}
   INPUT_FILE "${INPUT}"
   OUTPUT_FILE "${actual_file}"
   ERROR_VARIABLE errors
@@ -60,13 +63,25 @@ if(STRIP_CR)
   string(REPLACE " " "" actual "${actual}")
 endif()
 
+set(expected_status 0)
+if(DEFINED STATUS)
+  set(expected_status "${STATUS}")
+endif()
+set(expected_errors "")
+if(DEFINED ERRORS)
+  file(READ "${ERRORS}" expected_errors)
+endif()
+if(STRIP_CR)
+  string(REPLACE "\r\n" "\n" errors "${errors}")
+endif()
+
 set(failed FALSE)
-if(NOT status STREQUAL "0")
-  message(SEND_ERROR "exit status: ${status}")
+if(NOT status STREQUAL expected_status)
+  message(SEND_ERROR "exit status: ${status}, not ${expected_status}")
   set(failed TRUE)
 endif()
-if(NOT errors STREQUAL "")
-  message(SEND_ERROR "standard error is not empty:\n${errors}")
+if(NOT errors STREQUAL expected_errors)
+  message(SEND_ERROR "standard error:\n${errors}\nnot:\n${expected_errors}")
   set(failed TRUE)
 endif()
 if(NOT actual STREQUAL expected AND "$ENV{LENGTH_CONVERTER_UPDATE_EXPECTED}" AND NOT STRIP_CR
