@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A WASI host (preview 1) for the program's module, with no more than it
 // imports: standard input, output and error as a terminal (a character
-// device, so that isatty is true), the environment, and the exit. A read of
+// device, so that isatty is true), the command line (the program's name
+// alone: the page starts the dialogue), the environment, and the exit. A read of
 // standard input that finds nothing typed suspends the program (the module
 // is built with Asyncify, see cmake/Wasm.cmake) until the input has a line
 // for it, and resumes it in that read. Nothing here depends on a browser:
@@ -58,6 +59,7 @@ export function importNames() {
 class Host {
   #input;
   #output;
+  #arguments;
   #environment;
   #exports = null;
   #pendingWait = null;
@@ -66,6 +68,7 @@ class Host {
     this.#input = input;
     this.#output = output;
     const encoder = new TextEncoder();
+    this.#arguments = [encoder.encode('length-converter\0')];
     this.#environment = Object.entries(environment).map(([name, value]) =>
       encoder.encode(`${name}=${value}\0`),
     );
@@ -102,23 +105,14 @@ class Host {
 
   imports() {
     return {
-      environ_sizes_get: (countAddress, sizeAddress) => {
-        const view = this.#view();
-        view.setUint32(countAddress, this.#environment.length, true);
-        const size = this.#environment.reduce((sum, entry) => sum + entry.length, 0);
-        view.setUint32(sizeAddress, size, true);
-        return kSuccess;
-      },
-      environ_get: (pointersAddress, stringsAddress) => {
-        const view = this.#view();
-        let at = stringsAddress;
-        this.#environment.forEach((entry, index) => {
-          view.setUint32(pointersAddress + 4 * index, at, true);
-          this.#bytes().set(entry, at);
-          at += entry.length;
-        });
-        return kSuccess;
-      },
+      args_sizes_get: (countAddress, sizeAddress) =>
+        this.#stringsSizes(this.#arguments, countAddress, sizeAddress),
+      args_get: (pointersAddress, stringsAddress) =>
+        this.#copyStrings(this.#arguments, pointersAddress, stringsAddress),
+      environ_sizes_get: (countAddress, sizeAddress) =>
+        this.#stringsSizes(this.#environment, countAddress, sizeAddress),
+      environ_get: (pointersAddress, stringsAddress) =>
+        this.#copyStrings(this.#environment, pointersAddress, stringsAddress),
       fd_fdstat_get: (descriptor, address) => {
         if (!isStandard(descriptor)) return kBadDescriptor;
         const view = this.#view();
@@ -161,6 +155,28 @@ class Host {
         throw new ProgramExit(status);
       },
     };
+  }
+
+  // The count and total size of `strings` (each ending in NUL), as
+  // args_sizes_get and environ_sizes_get answer.
+  #stringsSizes(strings, countAddress, sizeAddress) {
+    const view = this.#view();
+    view.setUint32(countAddress, strings.length, true);
+    view.setUint32(sizeAddress, strings.reduce((sum, entry) => sum + entry.length, 0), true);
+    return kSuccess;
+  }
+
+  // `strings` one after the other from stringsAddress, and a pointer to
+  // each at pointersAddress, as args_get and environ_get answer.
+  #copyStrings(strings, pointersAddress, stringsAddress) {
+    const view = this.#view();
+    let at = stringsAddress;
+    strings.forEach((entry, index) => {
+      view.setUint32(pointersAddress + 4 * index, at, true);
+      this.#bytes().set(entry, at);
+      at += entry.length;
+    });
+    return kSuccess;
   }
 
   #read(descriptor, vectors, count, readAddress) {
