@@ -8,7 +8,8 @@
 #     file; with a committed file changed, dist.sh must refuse;
 #   - the version is written once, in project(), and named again by
 #     debian/changelog, as dpkg needs it: the two agree, CHANGELOG.md has
-#     its section, and every file's name holds it;
+#     its section, the README's install table names it, and every file's
+#     name holds it;
 #   - the archives' members come in byte order; the source tarball holds
 #     the committed files, and they configure where git finds no repository;
 #   - both manual pages name the version and render without a warning, the
@@ -63,6 +64,10 @@ project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/first/buil
   fail "project() in CMakeLists.txt says $project_version, debian/changelog $version"
 grep -Eq "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}\$" CHANGELOG.md ||
   fail "CHANGELOG.md has no section '## [$version] - YYYY-MM-DD'"
+# The README's install table names the release files of this version.
+readme_versions=$(grep -o 'length-converter[-_][0-9][0-9.]*[0-9]' README.md | sed 's/^length-converter[-_]//' | sort -u)
+[[ "$readme_versions" == "$version" ]] ||
+  fail "README.md names release files of version '${readme_versions//$'\n'/, }', not $version"
 for file in length-converter_${version}_amd64.deb length-converter_${version}_arm64.deb \
   length-converter-${version}-linux-x86_64.tar.gz length-converter-${version}-linux-aarch64.tar.gz \
   length-converter-${version}-win64.zip length-converter-${version}.tar.gz \
