@@ -5,7 +5,8 @@
 #   - tools/dist.sh in two fresh clones of HEAD, one after the other: every
 #     file must be the same to the byte (diffoscope shows how they differ,
 #     where it is installed), though the first clone holds an untracked
-#     file; with a committed file changed, dist.sh must refuse;
+#     file and the second builds its .deb without running the tests; with
+#     a committed file changed, dist.sh must refuse;
 #   - the version is written once, in project(), and named again by
 #     debian/changelog, as dpkg needs it: the two agree, CHANGELOG.md has
 #     its section, the README's install table names it, and every file's
@@ -36,10 +37,15 @@ git -C "$work/first" checkout --quiet README.md
 # An untracked file must leave every release file as it is.
 echo "notes" >"$work/first/my-notes.txt"
 
+# The second clone's amd64 package skips the tests its build would run,
+# which the first clone's build has run: the same bytes either way.
 for clone in first second; do
   echo "--- tools/dist.sh in $work/$clone"
+  skip_tests=()
+  [[ $clone == second ]] && skip_tests=(DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck)
   # The log outside the clone.
-  (cd "$work/$clone" && tools/dist.sh) >"$work/$clone.log" 2>&1 || { cat "$work/$clone.log"; exit 1; }
+  (cd "$work/$clone" && env "${skip_tests[@]}" tools/dist.sh) >"$work/$clone.log" 2>&1 ||
+    { cat "$work/$clone.log"; exit 1; }
 done
 second=$work/second/dist
 cat "$first/SHA256SUMS"

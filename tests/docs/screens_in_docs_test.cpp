@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,21 +195,51 @@ void expect_prompts_of_one_metre(const std::string& file, const std::vector<Bloc
   }
 }
 
+// The answer of a session's line marked "<- typed" ("2     <- typed: metres":
+// what stands before the spaces and the mark, which the screen does not
+// show), or nullopt for a line without the mark.
+std::optional<std::string> typed_answer(const std::string& line) {
+  const std::size_t mark = line.find("<- typed");
+  if (mark == std::string::npos || mark == 0 || line[mark - 1] != ' ') return std::nullopt;
+  return line.substr(0, line.find_last_not_of(' ', mark - 1) + 1);
+}
+
+// The input of a manual page's example, "$ printf '2\n1\n2\n' |
+// length-converter": what printf writes, its only escape "\n"; nullopt
+// for any other line.
+std::optional<std::string> example_input(const std::string& line) {
+  const std::string start = "$ printf '";
+  const std::string end = "' | length-converter";
+  if (line.size() < start.size() + end.size() || line.compare(0, start.size(), start) != 0 ||
+      line.compare(line.size() - end.size(), end.size(), end) != 0) {
+    return std::nullopt;
+  }
+  std::string input;
+  for (std::size_t i = start.size(); i < line.size() - end.size(); ++i) {
+    if (line[i] == '\'') return std::nullopt;
+    if (line[i] != '\\') {
+      input += line[i];
+    } else if (line[i + 1] == 'n') {
+      input += '\n';
+      ++i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return input;
+}
+
 TEST(Readme, ShowsTheProgramsScreensOfItsSession) {
   const std::vector<Block> blocks = markdown_blocks(file_text("README.md"));
   ASSERT_FALSE(blocks.empty()) << "README.md shows no session (```text blocks)";
-  // "2     <- typed: metres": the answer, then the mark, which the screen
-  // does not show.
-  const std::regex typed(R"((.*?) +<- typed.*)");
   Lines answers;
   std::vector<Lines> shown_screens;
   for (const auto& block : blocks) {
     Lines lines;
     for (const auto& line : block.lines) {
-      std::smatch match;
-      if (std::regex_match(line, match, typed)) {
-        answers.push_back(match[1]);
-        lines.push_back(match[1]);
+      if (const auto answer = typed_answer(line)) {
+        answers.push_back(*answer);
+        lines.push_back(*answer);
       } else {
         lines.push_back(line);
       }
@@ -228,8 +258,6 @@ TEST(Readme, ShowsTheProgramsScreensOfItsSession) {
 }
 
 TEST(ManualPages, ShowTheProgramsScreensAndExamples) {
-  // "$ printf '2\n1\n2\n' | length-converter": the answers, then the output.
-  const std::regex example(R"(\$ printf '([^'\\]*(\\n[^'\\]*)*)' \| length-converter)");
   for (const std::string file : {"docs/length-converter.1.in", "docs/length-converter.pl.1.in"}) {
     std::vector<Block> blocks;
     try {
@@ -240,13 +268,12 @@ TEST(ManualPages, ShowTheProgramsScreensAndExamples) {
     }
     std::vector<Block> prompts;
     for (const auto& block : blocks) {
-      std::smatch match;
-      if (block.lines.empty() || !std::regex_match(block.lines[0], match, example)) {
+      const auto input = block.lines.empty() ? std::nullopt : example_input(block.lines[0]);
+      if (!input) {
         prompts.push_back(block);
         continue;
       }
-      const std::string input = std::regex_replace(match[1].str(), std::regex(R"(\\n)"), "\n");
-      const Lines output = lines_of(program_output(input, NO_CLEAR_PATH));
+      const Lines output = lines_of(program_output(*input, NO_CLEAR_PATH));
       const Lines shown_output(block.lines.begin() + 1, block.lines.end());
       EXPECT_EQ(shown(shown_output), shown(output))
           << file << ":" << block.line << ", the example's output";
