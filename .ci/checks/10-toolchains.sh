@@ -8,9 +8,10 @@
 #   aarch64       64-bit Arm Linux cross-build, its tests run under qemu-user
 #   s390x         IBM Z (big-endian) Linux cross-build, tests under qemu-user
 # The variants run side by side, as many at a time as the budget of
-# CMAKE_BUILD_PARALLEL_LEVEL jobs allows, each with its share of it (xargs
-# -P): most of a variant's test time is one emulated process at a time,
-# which leaves the other variants room to build. Each writes its output to
+# CMAKE_BUILD_PARALLEL_LEVEL jobs allows (xargs -P), each building with the
+# whole budget: most of a variant's test time is one emulated process at a
+# time, which leaves the other variants room to build, and the last variant,
+# left alone, keeps every core busy. Each writes its output to
 # a log, shown in full when it fails; the check fails when any variant does.
 set -euo pipefail
 script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
@@ -93,7 +94,7 @@ echo "toolchain variants: ${variants[*]}; $jobs jobs in all, $at_a_time variants
   "logs in $log_dir/"
 status=0
 printf '%s\n' "${variants[@]}" |
-  CMAKE_BUILD_PARALLEL_LEVEL=$((jobs / at_a_time)) \
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
     xargs -P "$at_a_time" -I '{}' bash "$script" --variant '{}' || status=$?
 if ! wait "$wine_prefix"; then
   echo "=== the Wine prefix could not be made"
