@@ -67,19 +67,12 @@ check_static() {
   grep -qx '__[a-z]*_chk' <<<"$own_calls" || fail "$tarball: the program's code calls no fortified function"
 
   if [[ $processor == x86_64 ]]; then
-    # A root that holds nothing but the program (as root: chroot; else in
-    # a user namespace of its own). The stub clear command, a shell script,
-    # has no shell there: that one dialogue runs outside.
+    # A root that holds nothing but the program.
     local empty_root=$root/empty-root
     mkdir "$empty_root"
     cp "$program" "$empty_root/length-converter"
-    local -a chroot_command=(/usr/sbin/chroot "$empty_root")
-    ((EUID == 0)) || chroot_command=(/usr/bin/unshare --map-root-user "${chroot_command[@]}")
-    tests/e2e/run_dialogues.sh "the x86_64 tarball's program in an empty root" linux-without-shell \
-      /length-converter "${chroot_command[@]}" || fail "$tarball: the dialogues fail in an empty root"
+    run_dialogues_in_root "the x86_64 tarball's program" "$empty_root" /length-converter
     [[ "$(ls -A "$empty_root")" == "length-converter" ]] || fail "the empty root holds more than the program"
-    tests/e2e/run_dialogues.sh "the x86_64 tarball's program" clear-stub "$program" ||
-      fail "$tarball: the dialogue with a clear command fails"
   else
     # No -L: qemu is given no library of the target.
     tests/e2e/run_dialogues.sh "the $processor tarball's program under qemu" linux "$program" \

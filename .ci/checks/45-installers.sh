@@ -309,14 +309,7 @@ check_rpm() {
   check_manual_languages MANPATH="$scratch/usr/share/man"
 
   if ((${#emulator[@]} == 0)); then
-    # The root holds nothing the program could use but itself. The stub
-    # clear command, a shell script, has no shell there: it runs outside.
-    local -a chroot_command=(/usr/sbin/chroot "$scratch")
-    ((EUID == 0)) || chroot_command=(/usr/bin/unshare --map-root-user "${chroot_command[@]}")
-    tests/e2e/run_dialogues.sh "the $processor RPM's program in its root" linux-without-shell \
-      /usr/bin/length-converter "${chroot_command[@]}" || fail "the $processor RPM's program fails its dialogues"
-    tests/e2e/run_dialogues.sh "the $processor RPM's program" clear-stub "$program" ||
-      fail "the $processor RPM's program fails the stub clear's dialogue"
+    run_dialogues_in_root "the $processor RPM's program" "$scratch" /usr/bin/length-converter
   else
     tests/e2e/run_dialogues.sh "the $processor RPM's program under qemu" linux "$program" "${emulator[@]}" ||
       fail "the $processor RPM's program fails its dialogues under qemu"

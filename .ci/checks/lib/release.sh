@@ -53,3 +53,19 @@ check_manual_languages() {
   shown=$("${man_env[@]}" LANG=C.UTF-8 man length-converter 2>&1) || true
   grep -q '^SYNOPSIS' <<<"$shown" || fail "$1: man in C.UTF-8 does not show the English page: ${shown:0:300}"
 }
+
+# Every Linux dialogue through a program of this machine's processor,
+# installed in a root that holds nothing it could use but itself: run there
+# (as root by chroot, otherwise in a user namespace of its own), and the
+# stub clear command's dialogue outside, as the stub is a shell script and
+# the root has no shell.
+# run_dialogues_in_root LABEL ROOT PROGRAM: PROGRAM is its path in ROOT.
+run_dialogues_in_root() {
+  local label=$1 installed_root=$2 program=$3
+  local -a chroot_command=(/usr/sbin/chroot "$installed_root")
+  ((EUID == 0)) || chroot_command=(/usr/bin/unshare --map-root-user "${chroot_command[@]}")
+  tests/e2e/run_dialogues.sh "$label in its root" linux-without-shell "$program" "${chroot_command[@]}" ||
+    fail "$label fails its dialogues in its root"
+  tests/e2e/run_dialogues.sh "$label" clear-stub "$installed_root$program" ||
+    fail "$label fails the stub clear's dialogue"
+}
