@@ -20,7 +20,7 @@ option(LENGTH_CONVERTER_HARDENING "Harden the optimised builds" ON)
 
 set(length_converter_hardening_compile "")
 set(length_converter_hardening_link "")
-if(LENGTH_CONVERTER_HARDENING AND NOT MSVC)
+if(LENGTH_CONVERTER_HARDENING)
   check_pie_supported(LANGUAGES CXX)
   # A program with a local array, which each check builds: stack protection
   # and fortified calls need the C library's support.
@@ -87,7 +87,7 @@ endif()
 
 # Applies the checked flags to one target, in the optimised configurations.
 function(length_converter_harden target)
-  if(NOT LENGTH_CONVERTER_HARDENING OR MSVC OR LENGTH_CONVERTER_SANITIZE_ADDRESS
+  if(NOT LENGTH_CONVERTER_HARDENING OR LENGTH_CONVERTER_SANITIZE_ADDRESS
      OR LENGTH_CONVERTER_SANITIZE_UNDEFINED OR LENGTH_CONVERTER_FUZZ)
     return()
   endif()

@@ -46,8 +46,9 @@ if ! dpkg-query -W "${arm64_libraries[@]}" >/dev/null 2>&1; then
   exit 1
 fi
 
-# Outside a checkout and a source tarball (an export of the files), the
-# newest entry of debian/changelog, as dpkg-buildpackage would take it.
+# The release's date, as the header says; outside both a checkout and a
+# source tarball (an export of the files), the newest entry of
+# debian/changelog, as dpkg-buildpackage would take it.
 if [[ -z ${SOURCE_DATE_EPOCH-} ]]; then
   if $in_checkout; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
