@@ -53,18 +53,21 @@ enum class Output {
 
 struct Conditions {
   explicit Conditions(Input input_from, Output output_to = Output::kPipe,
-                      std::string typed_text = "", bool sigpipe_ignored = false, rlim_t limit = 0)
+                      std::string typed_text = "", bool sigpipe_ignored = false, rlim_t limit = 0,
+                      std::vector<std::string> program_arguments = {})
       : input(input_from),
         output(output_to),
         typed(std::move(typed_text)),
         ignore_sigpipe(sigpipe_ignored),
-        file_limit(limit) {}
+        file_limit(limit),
+        arguments(std::move(program_arguments)) {}
 
   Input input;
   Output output;
   std::string typed;
   bool ignore_sigpipe;
   rlim_t file_limit;
+  std::vector<std::string> arguments;  // the program's, after its name
 };
 
 // How the program ended, and what it wrote to standard output (through
@@ -173,6 +176,11 @@ Ending run_program(const Conditions& conditions) {
   const Ends output = make_output(conditions, file_name);
   int errors[2];
   if (pipe(errors) != 0) return {};
+  std::vector<char*> argv(program_command.begin(), program_command.end() - 1);
+  for (const std::string& argument : conditions.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL);
@@ -192,7 +200,7 @@ Ending run_program(const Conditions& conditions) {
       if (descriptor > STDERR_FILENO) close(descriptor);
     }
     setenv("PATH", NO_CLEAR_PATH, 1);
-    execv(program_command[0], program_command.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   for (const int descriptor : {input.program, output.program, errors[1]}) {
@@ -252,6 +260,19 @@ TEST(OutputFailure, StopsAtTheFirstFailedWriteAndSaysWhy) {
       {"a file that fills at the last flush",
        Conditions{Input::kTyped, Output::kSmallFile, "2", false, 200},
        "length-converter: write error: File too large\n"},
+      // A length on the command line: its report is the only write.
+      {"a full disk, 2.5 km",
+       Conditions{Input::kTyped, Output::kFullDisk, "", false, 0, {"2.5", "km"}},
+       "length-converter: write error: No space left on device\n"},
+      {"a closed standard output, 2.5km",
+       Conditions{Input::kTyped, Output::kClosed, "", false, 0, {"2.5km"}},
+       "length-converter: write error: Bad file descriptor\n"},
+      {"a reader gone, SIGPIPE ignored, -3 m",
+       Conditions{Input::kTyped, Output::kReaderGone, "", true, 0, {"-3", "m"}},
+       "length-converter: write error: Broken pipe\n"},
+      {"a file too small for the report, 1 mm",
+       Conditions{Input::kTyped, Output::kSmallFile, "", false, 20, {"1", "mm"}},
+       "length-converter: write error: File too large\n"},
   };
   for (const auto& c : cases) {
     const Ending ending = run_program(c.conditions);
@@ -263,10 +284,15 @@ TEST(OutputFailure, StopsAtTheFirstFailedWriteAndSaysWhy) {
 
 TEST(OutputFailure, EndsBySigpipeWhenTheReaderIsGoneAndSigpipeIsAtItsDefault) {
   ASSERT_GT(program_command.size(), 1u) << "no program named on the command line";
-  const Ending ending = run_program(Conditions{Input::kEndlessPasses, Output::kReaderGone});
-  EXPECT_FALSE(ending.exited) << "exited with status " << ending.value;
-  EXPECT_EQ(ending.value, SIGPIPE);
-  EXPECT_EQ(ending.errors, "");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"2.5", "km"}}) {
+    const Ending ending = run_program(
+        Conditions{Input::kEndlessPasses, Output::kReaderGone, "", false, 0, arguments});
+    EXPECT_FALSE(ending.exited) << arguments.size() << " arguments: exited with status "
+                                << ending.value;
+    EXPECT_EQ(ending.value, SIGPIPE) << arguments.size() << " arguments";
+    EXPECT_EQ(ending.errors, "") << arguments.size() << " arguments";
+  }
 }
 
 // A read that fails is not the end of input: the dialogue ends there, as at
