@@ -50,9 +50,9 @@ constexpr std::string_view kUsageBeforeUnits =
     "       length-converter [--] VALUEUNIT\n"
     "Converts a length between kilometres, metres, centimetres and millimetres.\n"
     "With no argument it starts an interactive dialogue in Polish, on standard\n"
-    "input and output. Given a VALUE and its UNIT, ";
+    "input and output. Given a VALUE and its UNIT (";
 constexpr std::string_view kUsageAfterUnits =
-    ", it writes\n"
+    "), it writes\n"
     "the dialogue's report of that length at once and exits.\n"
     "\n"
     "  --help     show this help and exit\n"
