@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Every screen the documentation shows is the program's own: the session in
 // the README, the screens and examples of both manual pages and the screens
-// of the archives' READMEs are compared with what the built program writes.
+// of the archives' READMEs are compared with what the built program writes,
+// and so is each example of a length on the command line
+// ("$ length-converter 2.5 km" and the report under it).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,9 +45,10 @@ std::string shown(const Lines& lines) {
 }
 
 // What the program writes to standard output with `input` on standard input,
-// PATH set to `search_path` and PRINTF_EXPONENT_DIGITS unset; a test fails
-// unless it exits with status 0.
-std::string program_output(const std::string& input, const std::string& search_path) {
+// `arguments` after its name, PATH set to `search_path` and
+// PRINTF_EXPONENT_DIGITS unset; a test fails unless it exits with status 0.
+std::string program_output(const std::string& input, const std::string& search_path,
+                           const Lines& arguments = {}) {
   std::vector<std::string> variables{"PATH=" + search_path};
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -56,8 +60,11 @@ std::string program_output(const std::string& input, const std::string& search_p
   envp.reserve(variables.size() + 1);
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = PROGRAM;
-  char* const argv[] = {program.data(), nullptr};
+  Lines words = {PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   int to_program[2];
   int from_program[2];
@@ -72,7 +79,7 @@ std::string program_output(const std::string& input, const std::string& search_p
     for (const int end : {to_program[0], to_program[1], from_program[0], from_program[1]}) {
       close(end);
     }
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(to_program[0]);
@@ -229,8 +236,45 @@ std::optional<std::string> example_input(const std::string& line) {
   return input;
 }
 
+// The arguments of an example that gives a length on the command line,
+// "$ length-converter 2.5 km": the words after the name, separated by one
+// space, none holding what a shell would read otherwise (quotes, escapes,
+// redirections, expansions); nullopt for any other line.
+std::optional<Lines> command_arguments(const std::string& line) {
+  const std::string start = "$ length-converter";
+  if (line.compare(0, start.size(), start) != 0) return std::nullopt;
+  if (line.find_first_of("'\"\\$`|&;<>()*?[]{}~#\t", start.size()) != std::string::npos) {
+    return std::nullopt;
+  }
+  Lines arguments;
+  std::size_t at = start.size();
+  while (at < line.size()) {
+    if (line[at] != ' ' || at + 1 == line.size() || line[at + 1] == ' ') return std::nullopt;
+    const std::size_t end = std::min(line.find(' ', at + 1), line.size());
+    arguments.push_back(line.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return arguments;
+}
+
+// Expects the lines of `block` after a command line's example to be what
+// the program writes with those arguments; returns false, checking nothing,
+// when the block is not such an example.
+bool check_command_example(const std::string& file, const Block& block) {
+  const auto arguments = block.lines.empty() ? std::nullopt : command_arguments(block.lines[0]);
+  if (!arguments) return false;
+  const Lines output = lines_of(program_output("", NO_CLEAR_PATH, *arguments));
+  const Lines shown_output(block.lines.begin() + 1, block.lines.end());
+  EXPECT_EQ(shown(shown_output), shown(output))
+      << file << ":" << block.line << ", the output of " << block.lines[0];
+  return true;
+}
+
 TEST(Readme, ShowsTheProgramsScreensOfItsSession) {
-  const std::vector<Block> blocks = markdown_blocks(file_text("README.md"));
+  std::vector<Block> blocks;
+  for (const auto& block : markdown_blocks(file_text("README.md"))) {
+    if (!check_command_example("README.md", block)) blocks.push_back(block);
+  }
   ASSERT_FALSE(blocks.empty()) << "README.md shows no session (```text blocks)";
   Lines answers;
   std::vector<Lines> shown_screens;
@@ -268,6 +312,7 @@ TEST(ManualPages, ShowTheProgramsScreensAndExamples) {
     }
     std::vector<Block> prompts;
     for (const auto& block : blocks) {
+      if (check_command_example(file, block)) continue;
       const auto input = block.lines.empty() ? std::nullopt : example_input(block.lines[0]);
       if (!input) {
         prompts.push_back(block);
@@ -284,7 +329,11 @@ TEST(ManualPages, ShowTheProgramsScreensAndExamples) {
 
 TEST(ArchiveReadmes, ShowTheProgramsScreens) {
   for (const std::string file : {"docs/linux-readme.txt.in", "docs/windows-readme.txt.in"}) {
-    expect_prompts_of_one_metre(file, text_blocks(file_text(file)));
+    std::vector<Block> prompts;
+    for (const auto& block : text_blocks(file_text(file))) {
+      if (!check_command_example(file, block)) prompts.push_back(block);
+    }
+    expect_prompts_of_one_metre(file, prompts);
   }
 }
 
