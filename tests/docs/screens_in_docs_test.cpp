@@ -237,17 +237,23 @@ std::optional<std::string> example_input(const std::string& line) {
 }
 
 // The arguments of an example that gives a length on the command line,
-// "$ length-converter 2.5 km": the words after the name, separated by one
-// space, none holding what a shell would read otherwise (quotes, escapes,
-// redirections, expansions); nullopt for any other line.
+// "$ length-converter 2.5 km" (also "$ ./length-converter" in its folder,
+// or "> length-converter" at the Windows command prompt): the words after
+// the name, separated by one space, none holding what a shell would read
+// otherwise (quotes, escapes, redirections, expansions); nullopt for any
+// other line.
 std::optional<Lines> command_arguments(const std::string& line) {
-  const std::string start = "$ length-converter";
-  if (line.compare(0, start.size(), start) != 0) return std::nullopt;
-  if (line.find_first_of("'\"\\$`|&;<>()*?[]{}~#\t", start.size()) != std::string::npos) {
+  std::size_t start = 0;
+  for (const std::string command : {"$ length-converter", "$ ./length-converter",
+                                    "> length-converter"}) {
+    if (line.compare(0, command.size(), command) == 0) start = command.size();
+  }
+  if (start == 0) return std::nullopt;
+  if (line.find_first_of("'\"\\$`|&;<>()*?[]{}~#%^\t", start) != std::string::npos) {
     return std::nullopt;
   }
   Lines arguments;
-  std::size_t at = start.size();
+  std::size_t at = start;
   while (at < line.size()) {
     if (line[at] != ' ' || at + 1 == line.size() || line[at + 1] == ' ') return std::nullopt;
     const std::size_t end = std::min(line.find(' ', at + 1), line.size());
