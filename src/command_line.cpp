@@ -37,8 +37,7 @@ constexpr bool symbols_follow_units() {
   }
   return std::size(kUnitSymbols) == kUnitCount;
 }
-static_assert(symbols_follow_units(),
-              "kUnitSymbols must hold one symbol per Unit, in its order");
+static_assert(symbols_follow_units(), "kUnitSymbols must hold one symbol per Unit, in its order");
 
 constexpr std::string_view kProgram = "length-converter: ";
 constexpr std::string_view kTryHelp = "; try 'length-converter --help'\n";
@@ -126,9 +125,9 @@ void write_visibly(std::ostream& err, std::string_view argument) {
   while (!argument.empty()) {
     const auto byte = static_cast<unsigned char>(argument[0]);
     std::size_t length = byte < 0x80 ? 1 : utf8_sequence_length(argument);
-    const bool control = byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f) ||
-                         (length == 2 && byte == 0xc2 &&
-                          static_cast<unsigned char>(argument[1]) <= 0x9f);
+    const bool control =
+        byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f) ||
+        (length == 2 && byte == 0xc2 && static_cast<unsigned char>(argument[1]) <= 0x9f);
     if (length == 0) length = 1;
     if (control) {
       write_escaped(err, argument.substr(0, length));

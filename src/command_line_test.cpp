@@ -28,8 +28,8 @@ Answer answer(const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
   std::ostringstream out;
   std::ostringstream err;
-  const std::optional<int> status = answer_command_line(static_cast<int>(argv.size() - 1),
-                                                        argv.data(), "9.8.7", width, out, err);
+  const std::optional<int> status =
+      answer_command_line(static_cast<int>(argv.size() - 1), argv.data(), "9.8.7", width, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -153,8 +153,18 @@ TEST(AnswerCommandLine, AnswersOptionsConvertsALengthAndRefusesAnythingElse) {
        refused("'\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0b\\x0c\\x0d\\x0e\\x0f\\x10\\x1f'"
                " is not a number")},
       // 8-bit controls too, alone or as UTF-8; other UTF-8 as it is.
-      {{"5", "\x80\x9b" "H\x9f"}, 2, "", refused("unknown unit '\\x80\\x9bH\\x9f'" + use_units)},
-      {{"5", "\xc2\x9b" "2J"}, 2, "", refused("unknown unit '\\xc2\\x9b2J'" + use_units)},
+      {{"5",
+        "\x80\x9b"
+        "H\x9f"},
+       2,
+       "",
+       refused("unknown unit '\\x80\\x9bH\\x9f'" + use_units)},
+      {{"5",
+        "\xc2\x9b"
+        "2J"},
+       2,
+       "",
+       refused("unknown unit '\\xc2\\x9b2J'" + use_units)},
       {{"5", "\xc5\x82\xc2\xa0\xe2\x82\xac\xf0\x9f\x98\x80"},
        2,
        "",

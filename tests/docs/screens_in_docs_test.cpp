@@ -63,6 +63,7 @@ std::string program_output(const std::string& input, const std::string& search_p
   Lines words = {PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -244,8 +245,8 @@ std::optional<std::string> example_input(const std::string& line) {
 // other line.
 std::optional<Lines> command_arguments(const std::string& line) {
   std::size_t start = 0;
-  for (const std::string command : {"$ length-converter", "$ ./length-converter",
-                                    "> length-converter"}) {
+  for (const std::string command :
+       {"$ length-converter", "$ ./length-converter", "> length-converter"}) {
     if (line.compare(0, command.size(), command) == 0) start = command.size();
   }
   if (start == 0) return std::nullopt;

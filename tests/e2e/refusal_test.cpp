@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // The command that starts the program, from the command line.
@@ -40,6 +38,7 @@ Ending run_program(const std::vector<std::string>& arguments) {
   std::vector<std::string> words = program_command;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -118,7 +117,9 @@ TEST(Refusal, SaysWhatIsWrongOnOneLineAndExitsWithTwo) {
       {{"1", "km", "2"}, "length-converter: extra argument '2'" + try_help},
       {{"--metres"}, "length-converter: unknown option '--metres'" + try_help},
       {{"--", "--help", "m"}, "length-converter: '--help' is not a number\n"},
-      {{"5", "a\nb\x1b[2J\x9b" "2J\xc2\x9bH"},
+      {{"5",
+        "a\nb\x1b[2J\x9b"
+        "2J\xc2\x9bH"},
        "length-converter: unknown unit 'a\\x0ab\\x1b[2J\\x9b2J\\xc2\\x9bH'" + use_units},
       {{"5", "\xc5\x82\xc3\xb3\xc5\xbc"},  // "łóż": UTF-8, as it is
        "length-converter: unknown unit '\xc5\x82\xc3\xb3\xc5\xbc'" + use_units},
