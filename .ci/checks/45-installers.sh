@@ -176,7 +176,7 @@ check_installer() {
   [[ "$(registry_value "$WINEPREFIX/user.reg" "$key" DisplayVersion)" == "$old_version" ]] ||
     fail "the older installer made no entry for $old_version"
   cmp -s "$installed/README.txt" "$old_stage/README.txt" || fail "the older installer's README.txt is not there"
-  grep -qx 'comment=Przelicza długość między kilometrami, metrami, centymetrami i milimetrami' \
+  grep -qxF "comment=$(packaging/description.sh title pl)" \
     <(shell_link "$shortcut") || fail "the installer is not in Polish on a Polish system"
 
   # This version over it, in English.
@@ -221,7 +221,7 @@ check_installer() {
   link=$(shell_link "$shortcut") || fail "$shortcut is not a shortcut"
   echo "$link"
   for expected in "show=1" "target=$location\\length-converter.exe" "working_dir=$location" \
-    "comment=Converts a length between kilometres, metres, centimetres and millimetres"; do
+    "comment=$(packaging/description.sh title en)"; do
     grep -qxF "$expected" <<<"$link" || fail "the shortcut has no $expected"
   done
   ! grep -q '^arguments=.' <<<"$link" || fail "the shortcut passes arguments"
