@@ -7,7 +7,7 @@
 #     letter, and its %description starts with the .deb's long description;
 #   - each RPM's %changelog holds the .deb's changelog (dpkg-parsechangelog
 #     of the packaged one): the same versions, dates and items, entry by
-#     entry.
+#     entry, each signed by the .deb's maintainer.
 # The installer's shortcut comment is read under Wine by 45-installers.sh.
 set -euo pipefail
 check_name=release-facts
@@ -20,6 +20,8 @@ deb=$first/length-converter_${version}_amd64.deb
 description=$(dpkg-deb -f "$deb" Description)
 synopsis=$(head -n 1 <<<"$description")
 long=$(tail -n +2 <<<"$description" | sed 's/^ //; s/^\.$//')
+
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
 
 # The .deb's changelog, each entry as "VERSION DATE" and its items, the
 # marks of Debian's layout taken off ("  * Added:" is "Added:", an item's
@@ -47,7 +49,8 @@ deb_history=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/length-co
     fi
   done)
 
-for rpm in "$first"/length-converter-"$version"-1.*.rpm; do
+for rpm in "$first"/length-converter-"$version"-1.{x86_64,aarch64}.rpm; do
+  [[ -f "$rpm" ]] || { fail "no $rpm"; continue; }
   summary=$(rpm -qp --qf '%{SUMMARY}' "$rpm")
   [[ "$summary" == "${synopsis^}" ]] ||
     fail "$rpm: Summary '$summary', the .deb's synopsis '$synopsis'"
@@ -55,12 +58,15 @@ for rpm in "$first"/length-converter-"$version"-1.*.rpm; do
   [[ "$rpm_description" == "$long"* ]] ||
     fail "$rpm: %description does not start with the .deb's long description:"$'\n'"$rpm_description"
 
-  # The RPM's entries: "NAME - VERSION-1" and the day, then "- Added:" and
-  # items indented by two.
+  # The RPM's entries: "PACKAGER - VERSION-1" (the packager the .deb's
+  # maintainer) and the day, then "- Added:" and items indented by two.
   rpm_history=$(LC_ALL=C rpm -qp --qf '[=%{CHANGELOGNAME}|%{CHANGELOGTIME:date}\n%{CHANGELOGTEXT}\n]' "$rpm" |
     while IFS= read -r line; do
       if [[ $line == =* ]]; then
         entry=${line%%|*}
+        packager=${entry#=}
+        packager=${packager% - *}
+        [[ "$packager" == "$maintainer" ]] || echo "(packager '$packager', not '$maintainer')"
         echo "=${entry##* - }" | sed 's/-1$//' | tr -d '\n'
         echo " $(LC_ALL=C date -u -d "${line#*|}" +%F)"
       elif [[ $line =~ ^-\ (.*:)$ ]]; then
