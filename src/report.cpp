@@ -112,7 +112,7 @@ constexpr std::size_t longest_report() {
 // Compared in double: the float converts to double exactly, and the
 // threshold is a double (the one nearest 0.0001 or 0.001), so the
 // comparison is exact, as one in extended precision would be.
-bool shows_kilometres(const ReportLayout& layout, float kilometres) {
+bool kilometres_shown(const ReportLayout& layout, float kilometres) {
   const std::optional<double>& threshold = layout.too_small_below;
   return !threshold || !(static_cast<double>(kilometres) < *threshold);
 }
@@ -132,7 +132,7 @@ class ReportText {
       append("\n");
     }
     const float last_value = last.apply(source);
-    if (shows_kilometres(layout, last_value)) {
+    if (kilometres_shown(layout, last_value)) {
       append_line(last, last_value, width);
     } else {
       append(kTooSmallMessage);
@@ -165,7 +165,7 @@ Unit unit_from_code(std::int32_t code) {
 }
 
 bool kilometres_shown(Unit unit, float kilometres) {
-  return shows_kilometres(layout_of(unit), kilometres);
+  return kilometres_shown(layout_of(unit), kilometres);
 }
 
 void write_report(std::ostream& out, Unit unit, float source, ExponentWidth width) {

@@ -5,8 +5,8 @@
 // Content-Security-Policy that lets run only those two scripts, compile
 // WebAssembly, and fetch nothing.
 //
-//   node web/assemble.mjs --module length-converter.wasm --version 1.1.0 \
-//     --output length-converter-1.1.0.html
+//   node web/assemble.mjs --module length-converter.wasm --version <version> \
+//     --output length-converter-<version>.html
 //
 // The same inputs give the same bytes: no date, no path, and the module
 // packed by GNU gzip with -n (no name, no time).

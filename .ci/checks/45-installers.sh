@@ -25,6 +25,13 @@ source "$(dirname "$0")/lib/release.sh"
 release=$work/first
 dist=$first
 maintainer=$(sed -n 's/^Maintainer: //p' "$release/debian/control")
+# The shortcut's comment is the package's synopsis with a capital letter:
+# in English the .deb's, as dpkg reads it; in Polish the Polish manual
+# page's NAME line, as man-db's lexgrog reads it.
+comment_en=$(dpkg-deb -f "$dist/length-converter_${version}_amd64.deb" Description | head -n 1)
+comment_pl=$(lexgrog "$release/build/dist-static-x86_64/length-converter.pl.1" |
+  sed -n 's/^[^"]*"length-converter - \(.*\)"$/\1/p')
+[[ -n $comment_en && -n $comment_pl ]] || fail "no synopsis in the .deb or the Polish manual page"
 setup_name=length-converter-$version-windows-x86_64-setup.exe
 rpm_names=("length-converter-$version-1.x86_64.rpm" "length-converter-$version-1.aarch64.rpm")
 for file in "$setup_name" "${rpm_names[@]}"; do
@@ -176,7 +183,7 @@ check_installer() {
   [[ "$(registry_value "$WINEPREFIX/user.reg" "$key" DisplayVersion)" == "$old_version" ]] ||
     fail "the older installer made no entry for $old_version"
   cmp -s "$installed/README.txt" "$old_stage/README.txt" || fail "the older installer's README.txt is not there"
-  grep -qx 'comment=Przelicza długość między kilometrami, metrami, centymetrami i milimetrami' \
+  grep -qxF "comment=${comment_pl^}" \
     <(shell_link "$shortcut") || fail "the installer is not in Polish on a Polish system"
 
   # This version over it, in English.
@@ -221,7 +228,7 @@ check_installer() {
   link=$(shell_link "$shortcut") || fail "$shortcut is not a shortcut"
   echo "$link"
   for expected in "show=1" "target=$location\\length-converter.exe" "working_dir=$location" \
-    "comment=Converts a length between kilometres, metres, centimetres and millimetres"; do
+    "comment=${comment_en^}"; do
     grep -qxF "$expected" <<<"$link" || fail "the shortcut has no $expected"
   done
   ! grep -q '^arguments=.' <<<"$link" || fail "the shortcut passes arguments"

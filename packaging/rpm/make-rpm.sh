@@ -7,8 +7,9 @@
 #   SOURCE_DATE_EPOCH=... packaging/rpm/make-rpm.sh STAGE ARCH OUTPUT_DIR VERSION PACKAGER
 #
 # ARCH is rpm's name of the program's processor (x86_64, aarch64). The
-# package's %changelog is written from CHANGELOG.md, so that the history is
-# kept in one place. rpmbuild works in a folder of its own, removed after.
+# package's %changelog is made from CHANGELOG.md and its Summary and
+# %description from debian/control, so that each is kept in one place.
+# rpmbuild works in a folder of its own, removed after.
 set -euo pipefail
 if (($# != 5)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
   echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE ARCH OUTPUT_DIR VERSION PACKAGER" >&2
@@ -19,34 +20,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 
-# Each "## [X.Y.Z] - YYYY-MM-DD" section of CHANGELOG.md (Keep a Changelog)
-# becomes one entry, its "### Added" and the like an item with the
-# section's bullets under it; "Unreleased", comments and link definitions
-# are left out. A "%" would start a macro in a spec: it is doubled.
-write_changelog() {
-  local line heading='^## \[([0-9]+\.[0-9]+\.[0-9]+)\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})$'
-  local in_release=false in_comment=false first=true
-  while IFS= read -r line; do
-    if $in_comment || [[ $line == '<!--'* ]]; then
-      in_comment=true
-      [[ $line == *'-->'* ]] && in_comment=false
-    elif [[ $line =~ $heading ]]; then
-      $first || echo
-      first=false
-      echo "* $(LC_ALL=C date -u -d "${BASH_REMATCH[2]}" '+%a %b %d %Y') $packager - ${BASH_REMATCH[1]}-1"
-      in_release=true
-    elif [[ $line == '## '* ]]; then
-      in_release=false
-    elif ! $in_release || [[ -z $line || $line =~ ^\[[^]]+\]:\  ]]; then
-      continue
-    elif [[ $line =~ ^'### '(.+)$ ]]; then
-      echo "- ${BASH_REMATCH[1]}:"
-    else
-      echo "  ${line//%/%%}"
-    fi
-  done <"$here/../../CHANGELOG.md"
-}
-write_changelog >"$top/changelog"
+# The history and the description, each written once (CHANGELOG.md,
+# debian/control): packaging/changelog.sh and description.sh make the
+# spec's parts of them. rpm expands macros in both: a "%" is doubled.
+"$here/../changelog.sh" rpm "$packager" >"$top/changelog"
+"$here/../description.sh" long | sed 's/%/%%/g' >"$top/description"
+summary=$("$here/../description.sh" title en)
+summary=${summary//%/%%}
 
 # rpmbuild's strip scripts read the program with binutils of its processor:
 # the cross ones for another.
@@ -59,6 +39,8 @@ rpmbuild -bb --quiet --target "$arch" "${binutils[@]}" \
   --define "upstream_version $version" \
   --define "stage $stage" \
   --define "changelog_file $top/changelog" \
+  --define "package_summary $summary" \
+  --define "description_file $top/description" \
   --define "vendor ${packager% <*}" \
   --define "packager $packager" \
   "$here/length-converter.spec"

@@ -5,16 +5,17 @@
 ; English or Polish, as the system's language picks. /S installs silently,
 ; and the uninstaller's /S removes everything the installer made.
 ;
-;   makensis -WX -DVERSION=1.1.0 "-DPUBLISHER=..." -DSTAGE=<folder> \
-;            -DOUTFILE=<setup.exe> length-converter.nsi
+;   makensis -WX -DVERSION=<version> "-DPUBLISHER=..." -DSTAGE=<folder> \
+;            -DOUTFILE=<setup.exe> -DSTRINGS=<file> length-converter.nsi
 ;
-; STAGE holds the files to install (cmake --install of a Windows build). The
+; STAGE holds the files to install (cmake --install of a Windows build),
+; STRINGS the texts made from the package's description (make-setup.sh). The
 ; installer is the same to the byte for the same inputs when their
 ; modification times are (NSIS stores them): tools/dist.sh sets them to
 ; the release's date.
 
-!ifndef VERSION | PUBLISHER | STAGE | OUTFILE
-  !error "Define VERSION, PUBLISHER, STAGE and OUTFILE (makensis -D)."
+!ifndef VERSION | PUBLISHER | STAGE | OUTFILE | STRINGS
+  !error "Define VERSION, PUBLISHER, STAGE, OUTFILE and STRINGS (makensis -D)."
 !endif
 
 Target amd64-unicode
@@ -61,10 +62,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Polish"
 
-LangString SHORTCUT_COMMENT ${LANG_ENGLISH} \
-  "Converts a length between kilometres, metres, centimetres and millimetres"
-LangString SHORTCUT_COMMENT ${LANG_POLISH} \
-  "Przelicza długość między kilometrami, metrami, centymetrami i milimetrami"
+; SHORTCUT_COMMENT, in both languages.
+!include /CHARSET=UTF8 "${STRINGS}"
 
 ; The installed files, named once for the install and the uninstall:
 ; !insertmacro INSTALLED_FILES INSTALL_FILE (or REMOVE_FILE).

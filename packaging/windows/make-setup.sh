@@ -7,15 +7,33 @@
 #
 # NSIS stores each file's modification time, and the installer gives it to
 # the installed file: every file in STAGE is dated SOURCE_DATE_EPOCH first,
-# so that the same files give the same installer. Warnings fail the build.
+# so that the same files give the same installer. The shortcut's comment is
+# the package's description (packaging/description.sh), in English and in
+# Polish. Warnings fail the build.
 set -euo pipefail
 if (($# != 4)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
   echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE OUTPUT VERSION PUBLISHER" >&2
   exit 2
 fi
 stage=$1 output=$2 version=$3 publisher=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+# An NSIS string of a text: "$" and '"' escaped, as they would start a
+# variable or end the string.
+nsis_string() {
+  local text=$1
+  text=${text//\$/\$\$}
+  text=${text//\"/\$\\\"}
+  printf '"%s"' "$text"
+}
+strings=$(mktemp)
+trap 'rm -f "$strings"' EXIT
+for language in ENGLISH:en POLISH:pl; do
+  echo "LangString SHORTCUT_COMMENT \${LANG_${language%:*}}" \
+    "$(nsis_string "$("$here/../description.sh" title "${language#*:}")")"
+done >"$strings"
 
 find "$stage" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 makensis -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPUBLISHER=$publisher" \
-  "-DSTAGE=$(realpath "$stage")" "-DOUTFILE=$(realpath -m "$output")" \
-  "$(dirname "$0")/length-converter.nsi"
+  "-DSTAGE=$(realpath "$stage")" "-DOUTFILE=$(realpath -m "$output")" "-DSTRINGS=$strings" \
+  "$here/length-converter.nsi"
