@@ -6,15 +6,17 @@
 ; and the uninstaller's /S removes everything the installer made.
 ;
 ;   makensis -WX -DVERSION=1.1.0 "-DPUBLISHER=..." -DSTAGE=<folder> \
-;            -DOUTFILE=<setup.exe> length-converter.nsi
+;            -DIMAGES=<folder> -DOUTFILE=<setup.exe> length-converter.nsi
 ;
-; STAGE holds the files to install (cmake --install of a Windows build). The
+; STAGE holds the files to install (cmake --install of a Windows build),
+; IMAGES the product's icon and the finish page's bitmap (tools/icons.sh
+; IMAGES ico installer). The
 ; installer is the same to the byte for the same inputs when their
 ; modification times are (NSIS stores them): tools/dist.sh sets them to
 ; the release's date.
 
-!ifndef VERSION | PUBLISHER | STAGE | OUTFILE
-  !error "Define VERSION, PUBLISHER, STAGE and OUTFILE (makensis -D)."
+!ifndef VERSION | PUBLISHER | STAGE | IMAGES | OUTFILE
+  !error "Define VERSION, PUBLISHER, STAGE, IMAGES and OUTFILE (makensis -D)."
 !endif
 
 Target amd64-unicode
@@ -29,6 +31,8 @@ ManifestDPIAware true
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; The line under every page names the product, not the tool that made it.
+BrandingText "${PRODUCT} ${VERSION}"
 ; The user's own program folder, which Windows names FOLDERID_UserProgramFiles;
 ; an upgrade goes where the last install went.
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
@@ -48,6 +52,12 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 !include FileFunc.nsh
 
 !define MUI_ABORTWARNING
+; The product's icon for the installer and the uninstaller, the program's
+; own carrying it too; its bitmap on the pages that have one.
+!define MUI_ICON "${IMAGES}/length-converter.ico"
+!define MUI_UNICON "${IMAGES}/length-converter.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${IMAGES}/length-converter-installer.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${IMAGES}/length-converter-installer.bmp"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

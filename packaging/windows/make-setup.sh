@@ -7,15 +7,21 @@
 #
 # NSIS stores each file's modification time, and the installer gives it to
 # the installed file: every file in STAGE is dated SOURCE_DATE_EPOCH first,
-# so that the same files give the same installer. Warnings fail the build.
+# so that the same files give the same installer. The installer's icon and
+# bitmap are rendered from the product's icon by tools/icons.sh, into a
+# folder of the script's own. Warnings fail the build.
 set -euo pipefail
 if (($# != 4)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
   echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE OUTPUT VERSION PUBLISHER" >&2
   exit 2
 fi
 stage=$1 output=$2 version=$3 publisher=$4
+here=$(cd "$(dirname "$0")" && pwd)
+images=$(mktemp -d)
+trap 'rm -rf "$images"' EXIT
+"$here/../../tools/icons.sh" "$images" ico installer
 
 find "$stage" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 makensis -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPUBLISHER=$publisher" \
-  "-DSTAGE=$(realpath "$stage")" "-DOUTFILE=$(realpath -m "$output")" \
-  "$(dirname "$0")/length-converter.nsi"
+  "-DSTAGE=$(realpath "$stage")" "-DIMAGES=$images" "-DOUTFILE=$(realpath -m "$output")" \
+  "$here/length-converter.nsi"
