@@ -9,7 +9,8 @@
 # the installed file: every file in STAGE is dated SOURCE_DATE_EPOCH first,
 # so that the same files give the same installer. The installer's icon and
 # bitmap are rendered from the product's icon by tools/icons.sh, into a
-# folder of the script's own. Warnings fail the build.
+# folder of the script's own, and dated so too, as the bitmap is stored as
+# a file. Warnings fail the build.
 set -euo pipefail
 if (($# != 4)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
   echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE OUTPUT VERSION PUBLISHER" >&2
@@ -21,7 +22,7 @@ images=$(mktemp -d)
 trap 'rm -rf "$images"' EXIT
 "$here/../../tools/icons.sh" "$images" ico installer
 
-find "$stage" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+find "$stage" "$images" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 makensis -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPUBLISHER=$publisher" \
   "-DSTAGE=$(realpath "$stage")" "-DIMAGES=$images" "-DOUTFILE=$(realpath -m "$output")" \
   "$here/length-converter.nsi"
