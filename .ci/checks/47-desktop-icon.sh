@@ -33,7 +33,12 @@ icon_images() {
   icotool --extract --output="$2" "$1"
 }
 icon_images "$reference/length-converter.ico" "$root/reference-images"
-expected_sizes=$(icotool --list "$reference/length-converter.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | tr '\n' ' ')
+# The sizes the script names, each in its .ico.
+expected_sizes=$(sed -n 's/^ico_sizes=(\([0-9 ]*\))$/\1/p' tools/icons.sh)
+[[ -n $expected_sizes ]] || fail "tools/icons.sh names no ico_sizes"
+reference_sizes=$(icotool --list "$reference/length-converter.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | xargs)
+[[ $reference_sizes == "$expected_sizes" ]] ||
+  fail "tools/icons.sh's .ico holds the sizes $reference_sizes, not its ico_sizes $expected_sizes"
 
 # check_icon_resource LABEL PROGRAM: PROGRAM's icon group, as a .ico, is the
 # product's, image by image.
