@@ -102,10 +102,9 @@ configure_and_build() {
   cmake --build "build/$1" --parallel "$jobs"
 }
 aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
-# The static trees also render the desktop entry's icons, for the RPMs.
+# The x86_64 tree also renders the desktop entry's icons, for both RPMs.
 configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON -DLENGTH_CONVERTER_ICON=ON
-configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON \
-  -DLENGTH_CONVERTER_ICON=ON
+configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
 # The page inlines the terminal widget that web/package-lock.json pins.
 [[ -e web/node_modules/@xterm/xterm/package.json ]] || (cd web && npm ci --no-audit --no-fund)
