@@ -10,6 +10,13 @@
 #                         in share/doc/length-converter; debian/ packages it
 #                         with debhelper, which compresses the pages and
 #                         puts its own copyright and changelog in that folder
+#
+# With LENGTH_CONVERTER_ICON (cmake/Icon.cmake) a Linux install also puts
+# the desktop entry in share/applications and the icon in the hicolor theme,
+# share/icons/hicolor, as the component "desktop": a part of the Linux
+# layout, and of the static one only when asked for by name (cmake --install
+# --component desktop: packaging/rpm/ takes them from there), so that the
+# tarball stays one folder to run the program from.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDirectories.cmake)
 
@@ -22,6 +29,42 @@ if(NOT WIN32)
   configure_file("${PROJECT_SOURCE_DIR}/docs/length-converter.1.in" length-converter.1 @ONLY)
   configure_file("${PROJECT_SOURCE_DIR}/docs/length-converter.pl.1.in" length-converter.pl.1 @ONLY)
 endif()
+
+# The desktop entry and the icon's folders in the hicolor theme, relative
+# to the prefix; installed by length_converter_install_desktop_files.
+set(desktop_directories "")
+if(LENGTH_CONVERTER_ICON AND NOT WIN32)
+  set(icon_outputs hicolor/scalable/apps/length-converter.svg)
+  list(APPEND desktop_directories "${CMAKE_INSTALL_DATADIR}/applications"
+       "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+  foreach(size IN LISTS length_converter_icon_sizes)
+    list(APPEND icon_outputs "hicolor/${size}x${size}/apps/length-converter.png")
+    list(APPEND desktop_directories "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  endforeach()
+  length_converter_render_icons(length-converter-hicolor hicolor ${icon_outputs})
+  # The entry's comments are the package's summary, in English and Polish.
+  foreach(language IN ITEMS en pl)
+    string(TOUPPER ${language} upper)
+    execute_process(
+      COMMAND "${PROJECT_SOURCE_DIR}/packaging/description.sh" title ${language}
+      OUTPUT_VARIABLE LENGTH_CONVERTER_COMMENT_${upper} OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/debian/control" "${PROJECT_SOURCE_DIR}/docs/length-converter.pl.1.in")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/linux/length-converter.desktop.in"
+                 "${PROJECT_BINARY_DIR}/length-converter.desktop" @ONLY)
+endif()
+# Installs them, with the install's options (EXCLUDE_FROM_ALL).
+function(length_converter_install_desktop_files)
+  if(NOT desktop_directories)
+    return()
+  endif()
+  install(FILES "${PROJECT_BINARY_DIR}/length-converter.desktop"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT desktop ${ARGN})
+  install(DIRECTORY "${length_converter_icons_dir}/hicolor"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons" COMPONENT desktop ${ARGN})
+endfunction()
 
 if(WIN32)
   # A Windows download is one folder: the program and two text files with
@@ -43,17 +86,19 @@ elseif(LENGTH_CONVERTER_STATIC_PIE)
           RENAME length-converter.1)
   configure_file("${PROJECT_SOURCE_DIR}/docs/linux-readme.txt.in" README @ONLY)
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/README" DESTINATION .)
+  length_converter_install_desktop_files(EXCLUDE_FROM_ALL)
 else()
   set(program_dir "${CMAKE_INSTALL_BINDIR}")
   length_converter_record_new_directories(
     "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_MANDIR}/pl/man1"
-    "${CMAKE_INSTALL_DOCDIR}")
+    "${CMAKE_INSTALL_DOCDIR}" ${desktop_directories})
   install(TARGETS length-converter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${PROJECT_BINARY_DIR}/length-converter.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES "${PROJECT_BINARY_DIR}/length-converter.pl.1"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/pl/man1" RENAME length-converter.1)
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
           DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  length_converter_install_desktop_files()
 endif()
 
 # A stripped program loses its .comment section (compiler versions) too, as

@@ -134,11 +134,14 @@ std::optional<std::string> find_executable(std::string_view name, std::string_vi
   for (;;) {
     const std::size_t colon = search_path.find(':');
     const std::string_view directory = search_path.substr(0, colon);
-    std::string candidate = directory.empty() ? "." : std::string(directory);
     // The interpreter of a "#!" script, or the shell that reads one without
-    // it, gets the path as an argument, and would take one that starts with
-    // "-" (a relative entry) for an option.
-    if (candidate.front() == '-') candidate.insert(0, "./");
+    // it, gets the path as an argument, and would take a relative one that
+    // starts with "-" or "+" for options ("sh +o/cls" lists the shell's
+    // options instead of running the file): every relative path starts
+    // with "./", which no option does.
+    std::string candidate = directory.empty()          ? std::string(".")
+                            : directory.front() == '/' ? std::string(directory)
+                                                       : "./" + std::string(directory);
     candidate.append("/").append(name);
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

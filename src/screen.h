@@ -58,8 +58,9 @@ std::string default_search_path();
 
 // The path of the first executable regular file named `name` in
 // `search_path` (PATH's colon-separated list, an empty entry meaning the
-// current directory, written "./", as is a relative entry that starts with
-// "-"), or nullopt when there is none.
+// current directory), or nullopt when there is none. A relative path found
+// starts with "./" (an empty entry gives "./NAME", the entry "bin"
+// "./bin/NAME"), so that no program given it takes it for an option.
 std::optional<std::string> find_executable(std::string_view name, std::string_view search_path);
 #endif
 

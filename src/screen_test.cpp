@@ -222,17 +222,25 @@ class ClearCommand : public ExecutableOnPath {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(directory_.c_str()), 0);
-    for (const std::string name :
-         {"with space", "semi;colon", "$(touch substituted)", "`touch q`", "-dash"}) {
-      add_cls_in(name, interpreter_line);
-      // The one relative entry: the test's directory is the working one.
-      const std::string entry = name == "-dash" ? name : directory_ + "/" + name;
+    // Those that a shell would read as options are relative entries, the
+    // test's directory being the working one; the others absolute.
+    struct {
+      std::string name;
+      bool relative;
+    } cases[] = {
+        {"with space", false}, {"semi;colon", false}, {"$(touch substituted)", false},
+        {"`touch q`", false},  {"-x", true},          {"+x", true},
+        {"+o", true},          {"bin", true},
+    };
+    for (const auto& c : cases) {
+      add_cls_in(c.name, interpreter_line);
+      const std::string entry = c.relative ? c.name : directory_ + "/" + c.name;
       const ClearChoice choice = choose_clear(entry.c_str(), "xterm", false);
-      ASSERT_EQ(choice.method, ClearMethod::kCommand) << name;
-      EXPECT_EQ(choice.command, (name == "-dash" ? "./" : "") + entry + "/cls");
+      ASSERT_EQ(choice.method, ClearMethod::kCommand) << "PATH=" << entry;
+      EXPECT_EQ(choice.command, (c.relative ? "./" : "") + entry + "/cls") << "PATH=" << entry;
       std::ostringstream out;
       clear_screen_with(choice, out);
-      EXPECT_EQ(record(), name + "\n");
+      EXPECT_EQ(record(), c.name + "\n") << "PATH=" << entry;
       std::remove(record_file().c_str());
     }
     EXPECT_NE(access("substituted", F_OK), 0) << "a shell read a path";
@@ -263,8 +271,8 @@ class ClearCommand : public ExecutableOnPath {
 };
 
 // The file found is the file run: by its path, with no shell to search PATH
-// again or to read the path as shell syntax, nor to take it for an option
-// where a relative PATH entry starts with "-".
+// again or to read the path as shell syntax, nor to take it for options
+// where a relative PATH entry starts with "-" or "+".
 TEST_F(ClearCommand, RunsTheFileFoundAndNothingElse) { expect_each_runs_its_own_file(true); }
 
 // A script without a "#!" line, which the system does not run itself, is

@@ -102,7 +102,8 @@ configure_and_build() {
   cmake --build "build/$1" --parallel "$jobs"
 }
 aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
-configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON
+# The x86_64 tree also renders the desktop entry's icons, for both RPMs.
+configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON -DLENGTH_CONVERTER_ICON=ON
 configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
 # The page inlines the terminal widget that web/package-lock.json pins.
@@ -130,13 +131,16 @@ cp "build/dist-wasm/$name.html" "$dist/"
 
 # The Windows installer and the RPMs, from the zip's and the tarballs'
 # staged folders (packaging/windows/make-setup.sh, packaging/rpm/make-rpm.sh),
-# with the maintainer of debian/control as their publisher and packager.
+# with the maintainer of debian/control as their publisher and packager;
+# the RPMs' desktop entry and icons, the same for both, are the static
+# tree's component "desktop", staged on their own.
 maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
 packaging/windows/make-setup.sh "build/dist-stage/$name-win64" \
   "$dist/$name-windows-x86_64-setup.exe" "$version" "${maintainer% <*}"
+cmake --install build/dist-static-x86_64 --component desktop --prefix build/dist-stage/desktop >/dev/null
 for processor in x86_64 aarch64; do
   packaging/rpm/make-rpm.sh "build/dist-stage/$name-linux-$processor" "$processor" "$dist" \
-    "$version" "$maintainer"
+    "$version" "$maintainer" build/dist-stage/desktop
 done
 
 (cd "$dist" && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip *.html *.exe *.rpm >SHA256SUMS && cat SHA256SUMS)

@@ -2,20 +2,23 @@
 # SPDX-License-Identifier: MIT
 # Makes the RPM of one architecture with rpmbuild from a staged install of a
 # static-pie build tree (cmake --install build/dist-static-x86_64 --prefix
-# STAGE --strip), into OUTPUT_DIR:
+# STAGE --strip) and of its desktop entry and icons (cmake --install TREE
+# --component desktop --prefix DESKTOP_STAGE, of a tree configured with
+# -DLENGTH_CONVERTER_ICON=ON), into OUTPUT_DIR:
 #
-#   SOURCE_DATE_EPOCH=... packaging/rpm/make-rpm.sh STAGE ARCH OUTPUT_DIR VERSION PACKAGER
+#   SOURCE_DATE_EPOCH=... packaging/rpm/make-rpm.sh STAGE ARCH OUTPUT_DIR VERSION PACKAGER \
+#     DESKTOP_STAGE
 #
 # ARCH is rpm's name of the program's processor (x86_64, aarch64). The
 # package's %changelog is made from CHANGELOG.md and its Summary and
 # %description from debian/control, so that each is kept in one place.
 # rpmbuild works in a folder of its own, removed after.
 set -euo pipefail
-if (($# != 5)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
-  echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE ARCH OUTPUT_DIR VERSION PACKAGER" >&2
+if (($# != 6)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
+  echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE ARCH OUTPUT_DIR VERSION PACKAGER DESKTOP_STAGE" >&2
   exit 2
 fi
-stage=$(realpath "$1") arch=$2 output_dir=$3 version=$4 packager=$5
+stage=$(realpath "$1") arch=$2 output_dir=$3 version=$4 packager=$5 desktop_stage=$(realpath "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
@@ -38,6 +41,7 @@ rpmbuild -bb --quiet --target "$arch" "${binutils[@]}" \
   --define "_topdir $top" \
   --define "upstream_version $version" \
   --define "stage $stage" \
+  --define "desktop_stage $desktop_stage" \
   --define "changelog_file $top/changelog" \
   --define "package_summary $summary" \
   --define "description_file $top/description" \

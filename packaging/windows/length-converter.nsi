@@ -6,16 +6,19 @@
 ; and the uninstaller's /S removes everything the installer made.
 ;
 ;   makensis -WX -DVERSION=<version> "-DPUBLISHER=..." -DSTAGE=<folder> \
-;            -DOUTFILE=<setup.exe> -DSTRINGS=<file> length-converter.nsi
+;            -DIMAGES=<folder> -DOUTFILE=<setup.exe> -DSTRINGS=<file> \
+;            length-converter.nsi
 ;
 ; STAGE holds the files to install (cmake --install of a Windows build),
-; STRINGS the texts made from the package's description (make-setup.sh). The
+; IMAGES the product's icon and the finish page's bitmap (tools/icons.sh
+; IMAGES ico installer), STRINGS the texts made from the package's
+; description (make-setup.sh). The
 ; installer is the same to the byte for the same inputs when their
 ; modification times are (NSIS stores them): tools/dist.sh sets them to
 ; the release's date.
 
-!ifndef VERSION | PUBLISHER | STAGE | OUTFILE | STRINGS
-  !error "Define VERSION, PUBLISHER, STAGE, OUTFILE and STRINGS (makensis -D)."
+!ifndef VERSION | PUBLISHER | STAGE | IMAGES | OUTFILE | STRINGS
+  !error "Define VERSION, PUBLISHER, STAGE, IMAGES, OUTFILE and STRINGS (makensis -D)."
 !endif
 
 Target amd64-unicode
@@ -30,6 +33,8 @@ ManifestDPIAware true
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; The line under every page names the product, not the tool that made it.
+BrandingText "${PRODUCT} ${VERSION}"
 ; The user's own program folder, which Windows names FOLDERID_UserProgramFiles;
 ; an upgrade goes where the last install went.
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
@@ -49,6 +54,12 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 !include FileFunc.nsh
 
 !define MUI_ABORTWARNING
+; The product's icon for the installer and the uninstaller, the program's
+; own carrying it too; its bitmap on the pages that have one.
+!define MUI_ICON "${IMAGES}/length-converter.ico"
+!define MUI_UNICON "${IMAGES}/length-converter.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${IMAGES}/length-converter-installer.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${IMAGES}/length-converter-installer.bmp"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

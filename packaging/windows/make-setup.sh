@@ -7,9 +7,12 @@
 #
 # NSIS stores each file's modification time, and the installer gives it to
 # the installed file: every file in STAGE is dated SOURCE_DATE_EPOCH first,
-# so that the same files give the same installer. The shortcut's comment is
-# the package's description (packaging/description.sh), in English and in
-# Polish. Warnings fail the build.
+# so that the same files give the same installer. The installer's icon and
+# bitmap are rendered from the product's icon by tools/icons.sh, into a
+# folder of the script's own, and dated so too, as the bitmap is stored as
+# a file. The shortcut's comment is the package's description
+# (packaging/description.sh), in English and in Polish. Warnings fail the
+# build.
 set -euo pipefail
 if (($# != 4)) || [[ ! ${SOURCE_DATE_EPOCH-} =~ ^[0-9]+$ ]]; then
   echo "usage: SOURCE_DATE_EPOCH=<seconds> $0 STAGE OUTPUT VERSION PUBLISHER" >&2
@@ -26,14 +29,18 @@ nsis_string() {
   text=${text//\"/\$\\\"}
   printf '"%s"' "$text"
 }
-strings=$(mktemp)
-trap 'rm -f "$strings"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+strings=$work/strings.nsh images=$work/images
+mkdir "$images"
 for language in ENGLISH:en POLISH:pl; do
   echo "LangString SHORTCUT_COMMENT \${LANG_${language%:*}}" \
     "$(nsis_string "$("$here/../description.sh" title "${language#*:}")")"
 done >"$strings"
+"$here/../../tools/icons.sh" "$images" ico installer
 
-find "$stage" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+find "$stage" "$images" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 makensis -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPUBLISHER=$publisher" \
-  "-DSTAGE=$(realpath "$stage")" "-DOUTFILE=$(realpath -m "$output")" "-DSTRINGS=$strings" \
+  "-DSTAGE=$(realpath "$stage")" "-DIMAGES=$images" "-DOUTFILE=$(realpath -m "$output")" \
+  "-DSTRINGS=$strings" \
   "$here/length-converter.nsi"

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # What building and testing the program needs is listed once for Debian,
 # in debian/control's Build-Depends, and once for CI, in
-# .ci/packages/base.txt, which must agree:
+# .ci/packages/base.txt (the test command's) and package-build.txt (what
+# the packages' builds need beyond it), which must agree:
 #   - base.txt holds build-essential, which Build-Depends leaves out as
-#     Debian's policy says, and every package Build-Depends names but
-#     debhelper-compat (debhelper's, in packaging.txt), and nothing else;
+#     Debian's policy says; base.txt and package-build.txt together hold
+#     every package Build-Depends names but debhelper-compat (debhelper's,
+#     in packaging.txt), and nothing else;
 #   - the README's command that installs the tools names all of base.txt;
 #   - the version Build-Depends asks of cmake is cmake_minimum_required's
 #     in CMakeLists.txt and CMakePresets.json's cmakeMinimumRequired.
@@ -26,15 +28,16 @@ names_in() { sed 's/#.*//' "$1" | tr -s ' \t' '\n' | grep -v '^$' | sort -u; }
 
 debian=$(sed 's/[ (<[].*//' <<<"$build_depends" | grep -vx debhelper-compat | sort -u)
 ci=$(names_in "$sources/.ci/packages/base.txt")
+package_build=$(names_in "$sources/.ci/packages/package-build.txt")
 if ! grep -qx build-essential <<<"$ci"; then
   echo ".ci/packages/base.txt does not list build-essential"
   failed=1
 fi
-ci=$(grep -vx build-essential <<<"$ci" || true)
+ci=$( (grep -vx build-essential <<<"$ci" || true; echo "$package_build") | grep -v '^$' | sort -u)
 if [[ "$debian" != "$ci" ]]; then
-  echo "debian/control's Build-Depends and .ci/packages/base.txt differ:"
+  echo "debian/control's Build-Depends and .ci/packages/base.txt with package-build.txt differ:"
   comm -23 <(echo "$debian") <(echo "$ci") | sed 's/^/  only in Build-Depends: /'
-  comm -13 <(echo "$debian") <(echo "$ci") | sed 's/^/  only in base.txt: /'
+  comm -13 <(echo "$debian") <(echo "$ci") | sed 's/^/  only in the lists: /'
   failed=1
 fi
 if grep -qx 'debhelper-compat.*' <<<"$build_depends" &&
