@@ -9,7 +9,7 @@
  * passes. It is cut into the texts of the writes the program makes: before
  * every "====" rule line (which opens the unit menu and the value prompt) and
  * after every "podaj liczbe" line (the value prompt, flushed before the value
- * is read), as tests/screen_texts.h writes them; PASSES * 3 of them are
+ * is read), as tests/screen_texts.json writes them; PASSES * 3 of them are
  * written in turn, one write call each. */
 #include <fcntl.h>
 #include <stdio.h>

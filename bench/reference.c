@@ -2,7 +2,7 @@
 /* The same dialogue as a minimal C program with stdio, for comparison: the
  * same texts written one by one, one fflush before each read, scanf reads
  * and printf("%g") numbers. No screen clears. The texts are the tests' own
- * (tests/screen_texts.h, on the include path); the tests build it and
+ * (screen_texts.h, made from tests/screen_texts.json); the tests build it and
  * compare what it writes with the program on their dialogues
  * (e2e.reference_writes_*), so a unit it lacks fails there. */
 #include <stdio.h>

@@ -38,8 +38,10 @@ cmake -S "$here/.." -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTIN
   -DLENGTH_CONVERTER_STATIC_PIE=ON >/dev/null
 cmake --build "$build-static" >/dev/null
 static_program="$build-static/length-converter"
-cc -O2 -I "$here/../tests" -o "$work/reference" "$here/reference.c"
-cc -O2 -I "$here/../tests" -o "$work/floor" "$here/floor.c"
+# The screen texts the C programs write, from the tests' one list of them.
+cmake "-DOUTPUT=$work/include/screen_texts.h" -P "$here/../tests/screen_texts.cmake"
+cc -O2 -I "$work/include" -o "$work/reference" "$here/reference.c"
+cc -O2 -I "$work/include" -o "$work/floor" "$here/floor.c"
 names=(program reference)
 [[ -n "$baseline" ]] && names+=(baseline)
 # command_of NAME: the command line of a timed program in $cmd.

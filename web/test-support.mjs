@@ -32,14 +32,18 @@ export function pagePath() {
 }
 
 // Each dialogue: { name, input, expected (Buffers), environment (the
-// settings' variables), skip (why WASI runs it not, or undefined) }.
+// settings' variables), skip (why WASI runs it not, or undefined) }. The
+// page's reading of the list, which tests/e2e/dialogues.cmake reads for the
+// native programs.
 export function dialogues() {
   const list = readFileSync(join(root, 'tests', 'e2e', 'dialogues.txt'), 'utf8');
   return list
     .split('\n')
-    .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => line.trim())
+    .filter((line) => line !== '' && !line.startsWith('#'))
     .map((line) => {
-      const [name, input, expected, ...settings] = line.trim().split(/\s+/);
+      const [name, input, expected, ...settings] = line.split(/\s+/);
+      if (expected === undefined) throw new Error(`dialogues.txt: not NAME INPUT EXPECTED [SETTING...]: ${line}`);
       const dialogue = {
         name,
         input: readFileSync(join(cases, `${input}.in`)),
@@ -72,20 +76,19 @@ export function withoutClears(bytes) {
   return Buffer.from(Buffer.from(bytes).toString('latin1').split(kAnsiClear).join(''), 'latin1');
 }
 
-// The texts of tests/screen_texts.h, which every test of the program's
-// screens takes them from: { TEXT_UNIT_MENU: '...', ... }.
+// The texts of tests/screen_texts.json, which every test of the program's
+// screens takes them from, each entry's text or the earlier entries it
+// joins: { TEXT_UNIT_MENU: '...', ... }, the names of the C tests' macros.
 export function screenTexts() {
-  const header = readFileSync(join(root, 'tests', 'screen_texts.h'), 'utf8');
-  const plainC = header
-    .slice(0, header.indexOf('#ifdef __cplusplus'))
-    .replace(/\/\*[\s\S]*?\*\//g, '')
-    .replace(/\\\n/g, ' ');
+  const source = join(root, 'tests', 'screen_texts.json');
   const texts = {};
-  for (const [, name, body] of plainC.matchAll(/^#define (TEXT_\w+)\s+(.*)$/gm)) {
-    texts[name] = body
-      .match(/"(?:[^"\\]|\\.)*"|\w+/g)
-      .map((token) => (token.startsWith('"') ? JSON.parse(token) : texts[token]))
-      .join('');
+  for (const { name, text, joins } of JSON.parse(readFileSync(source, 'utf8')).texts) {
+    if (text !== undefined) texts[name] = text;
+    else {
+      const unknown = joins.find((joined) => !Object.hasOwn(texts, joined));
+      if (unknown) throw new Error(`${source}: ${name} joins ${unknown}, which no entry before it defines`);
+      texts[name] = joins.map((joined) => texts[joined]).join('');
+    }
   }
   return texts;
 }

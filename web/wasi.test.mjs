@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { WASI } from 'node:wasi';
 
-import { dialogues, modulePath, withClearsMarked, withoutClears } from './test-support.mjs';
+import { dialogues, modulePath, screenTexts, withClearsMarked, withoutClears } from './test-support.mjs';
 import { LineDiscipline } from './line-discipline.mjs';
 import { importNames, runProgram } from './wasi-host.mjs';
 
@@ -142,5 +142,6 @@ test("the page's host stops the program at an interrupt, in its read", async () 
     environment: {},
   });
   assert.deepEqual(result, { interrupted: true });
-  assert.match(Buffer.concat(output).toString('latin1'), /podaj liczbe\n$/);
+  const { TEXT_VALUE_PROMPT } = screenTexts();
+  assert.equal(Buffer.concat(output).toString('latin1').slice(-TEXT_VALUE_PROMPT.length), TEXT_VALUE_PROMPT);
 });
