@@ -88,24 +88,27 @@ class Screen {
     this.#shown = '';
   }
 
+  // Appends text nodes and choice buttons, never changing a node already
+  // shown: a screen reader is told only what is added.
   #append(text, withChoices) {
-    const piece = document.createElement('span');
-    if (withChoices) {
-      for (const line of text.split(/(?<=\n)/)) {
-        const number = line.endsWith('\n') ? choiceOf(line) : null;
-        if (number === null) {
-          piece.append(line);
-          continue;
-        }
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.className = 'choice';
-        button.textContent = line.slice(0, -1);
-        button.addEventListener('click', () => this.#choose(number));
-        piece.append(button, '\n');
+    const piece = document.createDocumentFragment();
+    let plain = '';
+    for (const line of withChoices ? text.split(/(?<=\n)/) : [text]) {
+      const number = withChoices && line.endsWith('\n') ? choiceOf(line) : null;
+      if (number === null) {
+        plain += line;
+        continue;
       }
-    } else piece.append(text);
-    piece.normalize();
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'choice';
+      button.textContent = line.slice(0, -1);
+      button.addEventListener('click', () => this.#choose(number));
+      if (plain !== '') piece.append(plain);
+      piece.append(button);
+      plain = '\n';
+    }
+    if (plain !== '') piece.append(plain);
     this.#element.append(piece);
     this.#shown = (this.#shown + text).slice(-kPromptTail);
     this.#changed();
@@ -121,6 +124,7 @@ async function start() {
   const interruptButton = document.getElementById('interrupt');
   const restartButton = document.getElementById('restart');
   const entry = document.getElementById('entry');
+  const terminal = document.getElementById('terminal');
   let session = null;
   let endedText = '';
 
@@ -131,7 +135,7 @@ async function start() {
     },
     changed: () => {
       prompt.textContent = session ? promptOf(screen.shown) : `${endedText} ${kRestart}`;
-      entry.scrollIntoView({ block: 'end' });
+      terminal.scrollIntoView({ block: 'end' });
     },
   });
 
@@ -155,8 +159,12 @@ async function start() {
   const showHint = () => {
     hint.textContent = field.value.includes(',') ? kCommaHint : '';
   };
-  const noSelection = () =>
-    field.selectionStart === field.selectionEnd && (window.getSelection()?.isCollapsed ?? true);
+  // Nothing selected: neither in a text field nor on the page.
+  const noSelection = () => {
+    const active = document.activeElement;
+    const inField = active && typeof active.selectionStart === 'number' && active.selectionStart !== active.selectionEnd;
+    return !inField && (window.getSelection()?.isCollapsed ?? true);
+  };
 
   entry.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -212,7 +220,7 @@ async function start() {
   });
   // A tap or a click on the screen, but not the end of a selection, goes
   // to the field, which brings up a phone's on-screen keyboard.
-  document.getElementById('terminal').addEventListener('click', (event) => {
+  terminal.addEventListener('click', (event) => {
     if (event.target === field || event.target.closest('button')) return;
     if (window.getSelection()?.isCollapsed ?? true) field.focus();
   });
