@@ -636,6 +636,30 @@ for (const browser of kBrowsers) {
       }
     });
 
+    test('dark mode: light text on a dark screen, and axe-core finds nothing', { skip: browser.name === 'firefox' && 'Chromium emulates the colour scheme; Firefox over WebDriver BiDi cannot' }, () =>
+      withPage(
+        async (page) => {
+          await expectScreen(page, kUnitMenu);
+          // The relative luminance of a computed colour, 0 to 1.
+          const luminance = (colour) => {
+            const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((c) => {
+              const v = Number(c) / 255;
+              return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+            });
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+          };
+          const colours = await page.evaluate(() => {
+            const style = getComputedStyle(document.getElementById('terminal'));
+            return { text: style.color, screen: style.backgroundColor, page: getComputedStyle(document.body).backgroundColor };
+          });
+          assert.ok(luminance(colours.screen) < 0.05 && luminance(colours.page) < 0.05, JSON.stringify(colours));
+          assert.ok(luminance(colours.text) > 0.7, JSON.stringify(colours));
+          await expectAccessible(page, 'the menu in dark mode');
+          await page.screenshot({ path: join(screenshots, `${browser.name}-dark.png`) });
+        },
+        { media: [{ name: 'prefers-color-scheme', value: 'dark' }] },
+      ));
+
     describe('forced colours and less motion', () => {
       let accessible;
       before(async () => {
