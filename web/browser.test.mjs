@@ -614,6 +614,25 @@ for (const browser of kBrowsers) {
         ));
     }
 
+    test('a visual viewport that shrinks (a keyboard over the page) is brought back to the field', { skip: browser.name === 'firefox' && 'Chromium alone can zoom the visual viewport (DevTools protocol)' }, () =>
+      withPage(
+        async (page) => {
+          await expectScreen(page, kUnitMenu);
+          // Zoomed in three times, the visual viewport is a third of the
+          // page's height, as with some phones' on-screen keyboards.
+          const cdp = await page.createCDPSession();
+          await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 3 });
+          await page.waitForFunction(() => window.visualViewport.scale === 3);
+          const view = await page.waitForFunction(() => {
+            const field = document.getElementById('line').getBoundingClientRect();
+            const { offsetTop, height } = window.visualViewport;
+            return field.top >= offsetTop - 1 && field.bottom <= offsetTop + height + 1;
+          }, { timeout: 2000 }).then(() => 'in view', () => 'out of view');
+          assert.equal(view, 'in view');
+        },
+        { viewport: kPhone },
+      ));
+
     test('axe-core finds nothing in each state, at a desktop and a phone size', async () => {
       for (const viewport of [{ width: 800, height: 700 }, kPhone]) {
         await withPage(
