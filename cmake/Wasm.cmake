@@ -6,7 +6,9 @@
 #
 # rewrites the linked module with Binaryen's wasm-opt for Asyncify, so that
 # its read of standard input (WASI's fd_read) can suspend the program until
-# the page has a line for it, and resume it there; then optimises it again.
+# the page has a line for it, and resume it there; then optimises it again,
+# for size (-Oz), as the page carries the module and the browser compiles it
+# at each load.
 # A module that never suspends, as under Node's WASI, runs as before. The
 # program's data begins at 16 KiB, not 1 KiB: below it the host keeps the
 # stack that Asyncify saves and restores (web/wasi-host.mjs, kAsyncifyData).
@@ -34,7 +36,7 @@ function(length_converter_wasm_module target)
   add_custom_command(
     TARGET ${target} POST_BUILD
     COMMAND "${LENGTH_CONVERTER_WASM_OPT}" "$<TARGET_FILE:${target}>" --asyncify
-            --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read -O2
+            --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read -Oz
             -o "$<TARGET_FILE:${target}>"
     COMMENT "Asyncify: the read of standard input may suspend the program"
     VERBATIM)

@@ -23,6 +23,9 @@ set(wasi_includes
 # WebAssembly as Clang 14 makes it has no exceptions, and libc++ for wasm32
 # is built without them.
 set(CMAKE_CXX_FLAGS_INIT "${wasi_includes} -fno-exceptions")
+# Optimised for size: a browser downloads and compiles the module at each
+# load of the page, and the program's speed is not the limit there.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of a Release build: for size")
 # A stripped module: no names, no producers section.
 # The compile flags above are on the link line too, where Clang has no use
 # for them.

@@ -7,6 +7,7 @@
 #   length-converter-<version>-linux-aarch64.tar.gz  Linux, in one folder
 #   length-converter-<version>-win64.zip             the Windows download
 #   length-converter-<version>.html                  the browser page
+#   length-converter-<version>-site.zip              the page for a web host
 #   length-converter-<version>-windows-x86_64-setup.exe  its installer
 #   length-converter-<version>-1.x86_64.rpm          RPMs of the static
 #   length-converter-<version>-1.aarch64.rpm         program
@@ -106,8 +107,6 @@ aarch64=(--toolchain cmake/aarch64-linux-gnu.cmake)
 configure_and_build dist-static-x86_64 -DLENGTH_CONVERTER_STATIC_PIE=ON -DLENGTH_CONVERTER_ICON=ON
 configure_and_build dist-static-aarch64 "${aarch64[@]}" -DLENGTH_CONVERTER_STATIC_PIE=ON
 configure_and_build dist-win64 --toolchain cmake/mingw-w64-x86_64.cmake
-# The page inlines the terminal widget that web/package-lock.json pins.
-[[ -e web/node_modules/@xterm/xterm/package.json ]] || (cd web && npm ci --no-audit --no-fund)
 configure_and_build dist-wasm --toolchain cmake/wasm32-wasi.cmake
 
 # The tarballs and the zip hold one folder each, installed (and stripped)
@@ -128,6 +127,11 @@ stage dist-win64 "$folder"
   find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "$dist/$folder.zip")
 
 cp "build/dist-wasm/$name.html" "$dist/"
+# The site folder, as the zip above: one folder, dated, in byte order.
+folder=$name-site
+cp -R build/dist-wasm/site "build/dist-stage/$folder"
+(cd build/dist-stage && find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+  find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "$dist/$folder.zip")
 
 # The Windows installer and the RPMs, from the zip's and the tarballs'
 # staged folders (packaging/windows/make-setup.sh, packaging/rpm/make-rpm.sh),

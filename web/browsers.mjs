@@ -2,7 +2,7 @@
 // For the browser tests and the benchmark: Debian's Chromium (over the
 // DevTools protocol) and Firefox ESR (over WebDriver BiDi), headless, each
 // with a fresh profile, driven by puppeteer-core; and what the page's
-// terminal shows.
+// screen shows.
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
@@ -34,13 +34,21 @@ export function browserProgram({ setting, programs }) {
 }
 
 // Starts the browser with a profile folder of its own, which close()
-// removes: { browser, version, close() }.
-export async function launch(browser) {
+// removes: { browser, version, close() }. Firefox takes `preferences`
+// (its settings of what the system asks for: forced colours, less motion).
+export async function launch(browser, { preferences = {} } = {}) {
   const profile = mkdtempSync(join(tmpdir(), `length-converter-${browser.name}-`));
   const executablePath = browserProgram(browser);
   const options =
     browser.name === 'firefox'
-      ? { browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true, userDataDir: profile }
+      ? {
+          browser: 'firefox',
+          protocol: 'webDriverBiDi',
+          executablePath,
+          headless: true,
+          userDataDir: profile,
+          extraPrefsFirefox: preferences,
+        }
       : {
           executablePath,
           headless: true,
@@ -73,25 +81,11 @@ export async function launch(browser) {
   };
 }
 
-// The terminal's screen: its rows as text (the spaces that end a row left
-// out: an empty cell cannot be told from a space there) and the cursor's
-// row and column.
+// What the page shows: the screen's text as a person sees it (innerText),
+// row by row, and the line being typed in the field.
 export function readScreen(page) {
-  return page.evaluate(() => {
-    const rows = [...document.querySelectorAll('.xterm-rows > div')];
-    let cursor = null;
-    const texts = rows.map((row, index) => {
-      const cell = row.querySelector('.xterm-cursor');
-      if (cell) {
-        let column = 0;
-        for (const span of row.childNodes) {
-          if (span === cell || span.contains?.(cell)) break;
-          column += span.textContent.length;
-        }
-        cursor = [index, column];
-      }
-      return row.textContent.replace(/\u00a0/g, ' ').trimEnd();
-    });
-    return { rows: texts, cursor };
-  });
+  return page.evaluate(() => ({
+    rows: document.getElementById('screen').innerText.split('\n'),
+    line: document.getElementById('line').value,
+  }));
 }

@@ -1,153 +1,140 @@
 // SPDX-License-Identifier: MIT
-// The page's terminal line discipline: what a Unix terminal in canonical
-// mode does between the keyboard and a program that reads standard input.
-// Keys are echoed and edited on the current line, which the program gets
-// only when Enter (or Ctrl-D) sends it; lines typed before the program asks
-// wait in a queue; Ctrl-C ends the program. On output, "\n" becomes "\r\n"
-// (the terminal's ONLCR), and the column is followed, so that Backspace
-// erases a tab as wide as it was drawn.
+// The page's line discipline: what a Unix terminal in canonical mode does
+// between the keyboard and a program that reads standard input, once the
+// line being typed is edited by the page's own text field. Each line sent
+// (Enter) is echoed and queued; the program gets a line only once it is
+// sent; lines sent before the program asks wait in the queue, in order;
+// Ctrl-D sends the line as it is, or at the start of a line ends the input;
+// Ctrl-C echoes ^C, drops what was queued and everything after it, and
+// stops the program in its read. A paste of many lines is taken in one
+// pass, in time linear in its length.
 
 const encoder = new TextEncoder();
 const kEndOfInput = Symbol('end of input');
-const kTabWidth = 8;
-// CSI and SS3 sequences, and ESC with one character (Alt and a key).
-const kEscapeSequence = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gs;
+// What ends or stops a line: Enter (CR, LF or CR LF), Ctrl-D, Ctrl-C; and
+// the other control characters (but tab), which the terminal drops.
+const kSpecial = /\r\n|[\r\n\x04\x03]|[\x00-\x08\x0a-\x1f\x7f]/g;
+// The queue's read position is moved past this many sent lines at most
+// before the lines read are dropped from its front.
+const kCompactAfter = 1024;
 
 export class LineDiscipline {
   #echo;
   #interrupt;
-  #line = []; // the characters of the line being typed, each with its width
-  #column = 0; // where the cursor is
-  #queue = []; // lines sent (Uint8Array) and the ends of input
+  #queue = []; // lines sent (Uint8Array) and the ends of input, from #head on
+  #head = 0;
+  #interrupted = false;
   #wakeUp = null;
 
-  // echo(text): writes text to the terminal. interrupt(): Ctrl-C was typed.
+  // echo(text): shows text where the terminal would echo it ("\n" ends a
+  // line). interrupt(): Ctrl-C was typed.
   constructor({ echo, interrupt }) {
     this.#echo = echo;
     this.#interrupt = interrupt;
   }
 
-  // Takes what the terminal reports as typed: one key's text, or a paste.
-  // A key's escape sequence (an arrow, a function key) is ignored, as are
-  // control characters that edit nothing.
-  receive(data) {
-    for (const character of data.replace(kEscapeSequence, '')) this.#receiveCharacter(character);
+  // True once Ctrl-C was typed: nothing reaches the program after that.
+  get interrupted() {
+    return this.#interrupted;
+  }
+
+  // Takes text as typed after the line already being typed: each line end
+  // sends the line before it (with "\n"), Ctrl-D sends it as it is (or ends
+  // the input at the start of a line), Ctrl-C stops everything. Returns the
+  // text after the last line end, the line still being typed.
+  receive(text) {
+    if (this.#interrupted) return '';
+    const echoed = [];
+    let start = 0;
+    let line = '';
+    for (const match of text.matchAll(kSpecial)) {
+      line += text.slice(start, match.index);
+      start = match.index + match[0].length;
+      const special = match[0];
+      if (special === '\x03') {
+        echoed.push(`${line}^C\n`);
+        this.#flushEcho(echoed);
+        this.#stop();
+        return '';
+      }
+      if (special === '\x04') {
+        echoed.push(line);
+        this.#push(line.length > 0 ? encoder.encode(line) : kEndOfInput);
+        line = '';
+      } else if (special === '\r' || special === '\n' || special === '\r\n') {
+        echoed.push(`${line}\n`);
+        this.#push(encoder.encode(`${line}\n`));
+        line = '';
+      }
+    }
+    this.#flushEcho(echoed);
+    this.#wake();
+    return line + text.slice(start);
+  }
+
+  // Ctrl-C, with `line` typed so far.
+  interrupt(line = '') {
+    this.receive(`${line}\x03`);
   }
 
   // The bytes the program may read now, at most `limit`, never past the end
   // of the first line sent: a Uint8Array, empty for an end of input (Ctrl-D
-  // at the start of a line); null when nothing has been sent yet.
+  // at the start of a line); null when nothing has been sent yet, or after
+  // Ctrl-C.
   read(limit) {
-    if (this.#queue.length === 0) return null;
-    const first = this.#queue[0];
+    if (this.#interrupted || this.#head === this.#queue.length) return null;
+    const first = this.#queue[this.#head];
     if (first === kEndOfInput) {
-      this.#queue.shift();
+      this.#shift();
       return new Uint8Array(0);
     }
     if (first.length <= limit) {
-      this.#queue.shift();
+      this.#shift();
       return first;
     }
-    this.#queue[0] = first.subarray(limit);
+    this.#queue[this.#head] = first.subarray(limit);
     return first.subarray(0, limit);
   }
 
-  // Resolves when read() has something to give.
+  // Resolves when read() has something to give, or with false after Ctrl-C:
+  // the program is to stop in its read.
   wait() {
-    if (this.#queue.length > 0) return Promise.resolve();
+    if (this.#interrupted) return Promise.resolve(false);
+    if (this.#head < this.#queue.length) return Promise.resolve(true);
     return new Promise((resolve) => {
       this.#wakeUp = resolve;
     });
   }
 
-  // The program's output for the terminal: "\n" as "\r\n". Follows the
-  // column, counting each character once (UTF-8 continuation bytes and
-  // control bytes not at all).
-  output(bytes) {
-    let newlines = 0;
-    for (const byte of bytes) {
-      if (byte === 0x0a) newlines++;
-      this.#advanceColumn(byte);
-    }
-    if (newlines === 0) return bytes;
-    const converted = new Uint8Array(bytes.length + newlines);
-    let at = 0;
-    for (const byte of bytes) {
-      if (byte === 0x0a) converted[at++] = 0x0d;
-      converted[at++] = byte;
-    }
-    return converted;
+  #push(entry) {
+    this.#queue.push(entry);
   }
 
-  #advanceColumn(byte) {
-    if (byte === 0x0a || byte === 0x0d) this.#column = 0;
-    else if (byte === 0x09) this.#column += kTabWidth - (this.#column % kTabWidth);
-    else if (byte === 0x08) this.#column = Math.max(0, this.#column - 1);
-    else if (byte >= 0x20 && byte !== 0x7f && (byte & 0xc0) !== 0x80) this.#column++;
-  }
-
-  #write(text) {
-    this.#advanceTextColumn(text);
-    this.#echo(text);
-  }
-
-  #advanceTextColumn(text) {
-    for (const byte of encoder.encode(text)) this.#advanceColumn(byte);
-  }
-
-  #receiveCharacter(character) {
-    switch (character) {
-      case '\r':
-      case '\n':
-        this.#write('\r\n');
-        this.#send(this.#takeLine() + '\n');
-        return;
-      case '\x7f': // Backspace
-      case '\b':
-        this.#eraseCharacters(1);
-        return;
-      case '\x15': // Ctrl-U
-        this.#eraseCharacters(this.#line.length);
-        return;
-      case '\x04': // Ctrl-D: the line as it is, or the end of input
-        if (this.#line.length > 0) this.#send(this.#takeLine());
-        else this.#send(kEndOfInput);
-        return;
-      case '\x03': // Ctrl-C
-        this.#write('^C\r\n');
-        this.#line = [];
-        this.#queue = [];
-        this.#interrupt();
-        return;
-      default:
-        if (character < ' ' && character !== '\t') return;
-        this.#type(character);
+  #shift() {
+    this.#queue[this.#head++] = undefined;
+    if (this.#head >= kCompactAfter && this.#head * 2 >= this.#queue.length) {
+      this.#queue = this.#queue.slice(this.#head);
+      this.#head = 0;
     }
   }
 
-  #type(character) {
-    const before = this.#column;
-    this.#write(character);
-    this.#line.push({ character, width: this.#column - before });
+  #flushEcho(echoed) {
+    const text = echoed.join('');
+    if (text !== '') this.#echo(text);
   }
 
-  #eraseCharacters(count) {
-    for (let i = 0; i < count && this.#line.length > 0; i++) {
-      const { width } = this.#line.pop();
-      this.#write('\b \b'.repeat(width));
-    }
-  }
-
-  #takeLine() {
-    const text = this.#line.map(({ character }) => character).join('');
-    this.#line = [];
-    return text;
-  }
-
-  #send(line) {
-    this.#queue.push(line === kEndOfInput ? line : encoder.encode(line));
+  #wake() {
+    if (this.#head === this.#queue.length && !this.#interrupted) return;
     const wakeUp = this.#wakeUp;
     this.#wakeUp = null;
-    if (wakeUp) wakeUp();
+    if (wakeUp) wakeUp(!this.#interrupted);
+  }
+
+  #stop() {
+    this.#interrupted = true;
+    this.#queue = [];
+    this.#head = 0;
+    this.#interrupt();
+    this.#wake();
   }
 }

@@ -121,27 +121,41 @@ for (const [term, cleared] of [
   });
 }
 
-test("the page's host stops the program at an interrupt, in its read", async () => {
-  let interrupt;
-  const stopped = new Promise((resolve) => {
-    interrupt = () => resolve(false);
+// Every variable given reaches the program, in whatever order: TERM=dumb
+// leaves out the clears, PRINTF_EXPONENT_DIGITS=2 narrows the exponents.
+const twoDigits = dialogues().find(({ name }) => name === 'two_exponent_digits');
+for (const environment of [
+  { TERM: 'dumb', PRINTF_EXPONENT_DIGITS: '2' },
+  { PRINTF_EXPONENT_DIGITS: '2', TERM: 'dumb' },
+  { LANG: 'C', TERM: 'dumb', PRINTF_EXPONENT_DIGITS: '2' },
+]) {
+  test(`the page's host gives the program every variable: ${JSON.stringify(environment)}`, async () => {
+    const { output } = await runUnderThePagesHost(twoDigits.input, environment);
+    assert.equal(output.toString('latin1'), twoDigits.expected.toString('latin1'));
   });
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => interrupt() });
+}
+
+test("the page's host stops the program at an interrupt, in its read, whatever follows it", async () => {
+  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
   const output = [];
-  const keys = ['2\r', '\x03'];
+  // 2, Enter, Ctrl-C, then a whole pass, in one paste: the 2 too is
+  // dropped, as a terminal drops what is queued at an interrupt.
+  const keys = ['2\r\x031\r1\r1\r'];
+  let waits = 0;
   const result = await runProgram(module, {
     input: {
       read: (limit) => discipline.read(limit),
       wait: () => {
+        waits++;
         const typed = keys.shift();
-        setImmediate(() => discipline.receive(typed));
-        return Promise.race([discipline.wait(), stopped]);
+        if (typed) setImmediate(() => discipline.receive(typed));
+        return discipline.wait();
       },
     },
     output: (descriptor, bytes) => output.push(Buffer.from(bytes)),
     environment: {},
   });
-  assert.deepEqual(result, { interrupted: true });
-  const { TEXT_VALUE_PROMPT } = screenTexts();
-  assert.equal(Buffer.concat(output).toString('latin1').slice(-TEXT_VALUE_PROMPT.length), TEXT_VALUE_PROMPT);
+  assert.deepEqual({ result, waits }, { result: { interrupted: true }, waits: 1 });
+  const menu = screenTexts().TEXT_UNIT_MENU;
+  assert.equal(withoutClears(Buffer.concat(output)).toString('latin1'), menu);
 });

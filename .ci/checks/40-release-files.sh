@@ -77,7 +77,7 @@ readme_versions=$(grep -o 'length-converter[-_][0-9][0-9.]*[0-9]' README.md | se
 for file in length-converter_${version}_amd64.deb length-converter_${version}_arm64.deb \
   length-converter-${version}-linux-x86_64.tar.gz length-converter-${version}-linux-aarch64.tar.gz \
   length-converter-${version}-win64.zip length-converter-${version}.tar.gz \
-  length-converter-${version}.html; do
+  length-converter-${version}.html length-converter-${version}-site.zip; do
   grep -q "  $file\$" "$first/SHA256SUMS" || fail "SHA256SUMS does not list $file"
 done
 
