@@ -6,6 +6,11 @@
 #   first   the first clone's dist/, the release files the checks read
 #   version the version in their names
 cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
+# Whatever locale the machine has: the checks read tools' messages and sort
+# file names in the one every Debian system has; a run that needs another
+# (Wine or man in Polish) names it itself.
+export LC_ALL=C.UTF-8
+unset LANGUAGE LOCPATH
 work=build/ci-release
 first=$work/first/dist
 
