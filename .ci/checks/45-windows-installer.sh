@@ -45,14 +45,17 @@ wine_in() {
 # registry_value KEY NAME: the value NAME of KEY as reg query shows it, a
 # DWORD in decimal. Returns 1 when there is no such value.
 registry_value() {
-  local shown line
+  local shown line type data
   shown=$(cmake/wine-run.sh reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || return 1
   while IFS= read -r line; do
     [[ $line =~ ^"    $2    "(REG_[A-Z_]+)"    "(.*)$ ]] || continue
-    if [[ ${BASH_REMATCH[1]} == REG_DWORD ]]; then
-      echo $((BASH_REMATCH[2]))
+    type=${BASH_REMATCH[1]} data=${BASH_REMATCH[2]}
+    # Only hexadecimal digits reach the arithmetic, which would run a
+    # command named in anything else.
+    if [[ $type == REG_DWORD && $data =~ ^0x[0-9a-fA-F]+$ ]]; then
+      echo $((data))
     else
-      echo "${BASH_REMATCH[2]}"
+      echo "$data"
     fi
     return 0
   done <<<"$shown"
@@ -67,7 +70,8 @@ uninstall_entries() {
 
 # shortcut_field FILE FIELD: a field of the Windows shortcut FILE as lnkinfo
 # names it (Local path, Description, Working directory, Command line
-# arguments). Returns 1 when FILE is no shortcut or has no such field.
+# arguments). Returns 1 when FILE is no shortcut or has no such field, but
+# for the arguments, whose absence is none.
 shortcut_field() {
   local shown
   shown=$(lnkinfo "$1" 2>/dev/null) || return 1
