@@ -21,6 +21,10 @@
 # commit: a tree with changes to committed files is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The folders cmake --install makes for the tarballs are made with the
+# umask's modes (CMake asks mkdir for 755): the release's, whatever the
+# machine's.
+umask 022
 dist="$PWD/dist"
 
 # The sources' own repository, not one the folder merely lies in.

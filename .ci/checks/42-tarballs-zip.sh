@@ -32,6 +32,11 @@ check_static() {
   # Owned by 0/0, with no user or group name to give away the builder's.
   owners=$(tar -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
   [[ "$owners" == "0/0" ]] || fail "$tarball: its members are owned by $owners, not 0/0"
+  # Readable by all, written by the owner alone; only the program runs.
+  local modes
+  modes=$(tar -tvzf "$tarball" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ { print $1, $6 }')
+  [[ "$modes" == "-rwxr-xr-x $folder/length-converter" ]] ||
+    fail "$tarball: members of other modes than 755 for folders and 644 for files but the program:"$'\n'"$modes"
   tar -xzf "$tarball" -C "$root"
   local program=$root/$folder/length-converter built=$work/first/build/dist-static-$processor
   cmp -s "$root/$folder/man/man1/length-converter.1" "$pages/length-converter.1" ||

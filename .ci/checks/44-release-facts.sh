@@ -8,7 +8,7 @@
 #   - each RPM's %changelog holds the .deb's changelog (dpkg-parsechangelog
 #     of the packaged one): the same versions, dates and items, entry by
 #     entry, each signed by the .deb's maintainer.
-# The installer's shortcut comment is read under Wine by 45-installers.sh.
+# The installer's shortcut comment is read under Wine by 45-windows-installer.sh.
 set -euo pipefail
 check_name=release-facts
 source "$(dirname "$0")/lib/release.sh"

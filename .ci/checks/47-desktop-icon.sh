@@ -82,13 +82,9 @@ else
   fail "the installer failed under Wine"
 fi
 
-# The comments the entry must have: the package's summary, as the .deb's
-# Description and the Polish manual page's NAME line (man-db's lexgrog)
-# give it, with a capital letter.
-comment_en=$(dpkg-deb -f "$first/length-converter_${version}_amd64.deb" Description | head -n 1)
-comment_pl=$(lexgrog "$work/first/build/dist-static-x86_64/length-converter.pl.1" |
-  sed -n 's/^[^"]*"length-converter - \(.*\)"$/\1/p')
-[[ -n $comment_en && -n $comment_pl ]] || fail "no summary in the .deb or the Polish manual page"
+# The comments the entry must have: the package's summary, with a capital
+# letter.
+read_summaries
 
 # check_desktop_files LABEL ROOT: the desktop entry and the icons in ROOT,
 # a package's files unpacked.

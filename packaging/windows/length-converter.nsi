@@ -1,9 +1,14 @@
 ; SPDX-License-Identifier: MIT
 ; The Windows installer: the zip's three files, per user and without
-; administrator rights, in %LOCALAPPDATA%\Programs\length-converter, with a
+; administrator rights, in the user's own program folder (Windows'
+; FOLDERID_UserProgramFiles, %LOCALAPPDATA%\Programs unless moved), with a
 ; Start-menu shortcut and an entry in Settings > Apps. Its pages are in
 ; English or Polish, as the system's language picks. /S installs silently,
 ; and the uninstaller's /S removes everything the installer made.
+;
+; An install first removes the one it replaces, wherever that is, with its
+; own uninstaller. An older version over a newer one asks first; under /S it
+; is refused (exit status 2) unless /ALLOWDOWNGRADE is given.
 ;
 ;   makensis -WX -DVERSION=<version> "-DPUBLISHER=..." -DSTAGE=<folder> \
 ;            -DIMAGES=<folder> -DOUTFILE=<setup.exe> -DSTRINGS=<file> \
@@ -35,9 +40,9 @@ Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 ; The line under every page names the product, not the tool that made it.
 BrandingText "${PRODUCT} ${VERSION}"
-; The user's own program folder, which Windows names FOLDERID_UserProgramFiles;
-; an upgrade goes where the last install went.
-InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; An upgrade goes where the last install went; with neither that nor /D=,
+; .onInit finds the user's program folder.
+InstallDir ""
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
 VIProductVersion "${VERSION}.0"
@@ -52,6 +57,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 
 !include MUI2.nsh
 !include FileFunc.nsh
+!include LogicLib.nsh
+!include WinCore.nsh
+!include WordFunc.nsh
 
 !define MUI_ABORTWARNING
 ; The product's icon for the installer and the uninstaller, the program's
@@ -76,6 +84,69 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 ; SHORTCUT_COMMENT, in both languages.
 !include /CHARSET=UTF8 "${STRINGS}"
 
+; The install this one replaces, as its uninstall entry names it.
+Var OLD_FOLDER
+Var OLD_VERSION
+LangString DOWNGRADE_QUESTION ${LANG_ENGLISH} \
+  "${PRODUCT} $OLD_VERSION is installed, which is newer than this installer's ${VERSION}.$\r$\n$\r$\nReplace it with the older version?"
+LangString DOWNGRADE_QUESTION ${LANG_POLISH} \
+  "Zainstalowany jest ${PRODUCT} $OLD_VERSION, nowszy niż ${VERSION} z tego instalatora.$\r$\n$\r$\nCzy zastąpić go starszą wersją?"
+LangString OLD_UNINSTALL_FAILED ${LANG_ENGLISH} \
+  "The installed ${PRODUCT} in $OLD_FOLDER could not be removed."
+LangString OLD_UNINSTALL_FAILED ${LANG_POLISH} \
+  "Nie udało się usunąć programu ${PRODUCT} zainstalowanego w $OLD_FOLDER."
+
+Function .onInit
+  ; Neither /D= nor a last install: the user's program folder, where
+  ; Windows keeps it (a user or an administrator may have moved it), or its
+  ; default on a Windows that has none.
+  ${If} $INSTDIR == ""
+    GetKnownFolderPath $INSTDIR ${FOLDERID_UserProgramFiles}
+    ${If} $INSTDIR == ""
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs"
+    ${EndIf}
+    StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
+  ${EndIf}
+
+  ReadRegStr $OLD_FOLDER HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $OLD_VERSION HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $OLD_VERSION == ""
+    Return
+  ${EndIf}
+  ; 2: the installed version is the newer. Silent, the answer is No.
+  ${VersionCompare} "${VERSION}" "$OLD_VERSION" $0
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/ALLOWDOWNGRADE" $2
+  ${If} $0 == 2
+  ${AndIf} ${Errors}
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(DOWNGRADE_QUESTION)" /SD IDNO IDYES +2
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Removes the install this one replaces with its own uninstaller, run
+; silently in place (_?=: not from a copy in %TEMP%, so that ExecWait waits
+; for it), wherever it is: a different folder keeps neither its files nor
+; its uninstaller, and Settings keeps one entry. Stops the install where the
+; old one cannot be removed.
+Function RemoveReplacedInstall
+  ${If} $OLD_FOLDER == ""
+  ${OrIfNot} ${FileExists} "$OLD_FOLDER\${UNINSTALLER}"
+    Return
+  ${EndIf}
+  ClearErrors
+  ExecWait '"$OLD_FOLDER\${UNINSTALLER}" /S _?=$OLD_FOLDER' $0
+  ${If} ${Errors}
+  ${OrIf} $0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "$(OLD_UNINSTALL_FAILED)" /SD IDOK
+    Abort
+  ${EndIf}
+  ; Run in place, the uninstaller cannot delete itself.
+  Delete "$OLD_FOLDER\${UNINSTALLER}"
+  RMDir "$OLD_FOLDER"
+FunctionEnd
+
 ; The installed files, named once for the install and the uninstall:
 ; !insertmacro INSTALLED_FILES INSTALL_FILE (or REMOVE_FILE).
 !macro INSTALLED_FILES COMMAND
@@ -91,6 +162,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${COPYRIGHT}"
 !macroend
 
 Section
+  Call RemoveReplacedInstall
   SetOutPath "$INSTDIR"
   !insertmacro INSTALLED_FILES INSTALL_FILE
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
@@ -102,7 +174,7 @@ Section
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PRODUCT}.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
@@ -119,10 +191,10 @@ Section "Uninstall"
   Delete "${SHORTCUT}"
   !insertmacro INSTALLED_FILES REMOVE_FILE
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; Only when empty: a folder the user chose may hold files of their own,
-  ; and the user's program folder those of other programs.
+  ; Only when empty: a folder the user chose may hold files of their own.
+  ; The user's program folder around it is Windows', shared by every
+  ; program installed for the user, and stays.
   RMDir "$INSTDIR"
-  RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The list of entries itself, where this entry was the first: on a new
   ; account, or Wine's.

@@ -6,6 +6,11 @@
 #   first   the first clone's dist/, the release files the checks read
 #   version the version in their names
 cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
+# Whatever locale the machine has: the checks read tools' messages and sort
+# file names in the one every Debian system has; a run that needs another
+# (Wine or man in Polish) names it itself.
+export LC_ALL=C.UTF-8
+unset LANGUAGE LOCPATH
 work=build/ci-release
 first=$work/first/dist
 
@@ -68,4 +73,15 @@ run_dialogues_in_root() {
     fail "$label fails its dialogues in its root"
   tests/e2e/run_dialogues.sh "$label" clear-stub "$installed_root$program" ||
     fail "$label fails the stub clear's dialogue"
+}
+
+# Sets comment_en and comment_pl to the package's summary in English and in
+# Polish, as the release files give it: the .deb's Description, as dpkg
+# reads it, and the Polish manual page's NAME line, as man-db's lexgrog
+# reads it. The installer's shortcut and the desktop entry carry them.
+read_summaries() {
+  comment_en=$(dpkg-deb -f "$first/length-converter_${version}_amd64.deb" Description | head -n 1)
+  comment_pl=$(lexgrog "$work/first/build/dist-static-x86_64/length-converter.pl.1" |
+    sed -n 's/^[^"]*"length-converter - \(.*\)"$/\1/p')
+  [[ -n $comment_en && -n $comment_pl ]] || fail "no summary in the .deb or the Polish manual page"
 }
