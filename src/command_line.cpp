@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -80,33 +81,38 @@ const UnitSymbol* unit_named(std::string_view name) {
   return nullptr;
 }
 
-// The length of the valid UTF-8 sequence that `text` starts with, or 0
+// The lead bytes of well-formed UTF-8 and the range of the byte after each
 // (Unicode's table of well-formed byte sequences: no overlong form, no
-// surrogate, nothing past U+10FFFF).
+// surrogate, nothing past U+10FFFF); every later byte is 0x80 to 0xbf.
+struct Utf8Lead {
+  unsigned char first;
+  unsigned char last;
+  std::size_t length;
+  unsigned char second_low;
+  unsigned char second_high;
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xc2, 0xdf, 2, 0x80, 0xbf}, {0xe0, 0xe0, 3, 0xa0, 0xbf}, {0xe1, 0xec, 3, 0x80, 0xbf},
+    {0xed, 0xed, 3, 0x80, 0x9f}, {0xee, 0xef, 3, 0x80, 0xbf}, {0xf0, 0xf0, 4, 0x90, 0xbf},
+    {0xf1, 0xf3, 4, 0x80, 0xbf}, {0xf4, 0xf4, 4, 0x80, 0x8f},
+};
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// `text` starts with, or 0.
 std::size_t utf8_sequence_length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) second_low = 0xa0;
-    if (lead == 0xed) second_high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) second_low = 0x90;
-    if (lead == 0xf4) second_high = 0x8f;
-  } else {
-    return 0;
+  for (const Utf8Lead& lead : kUtf8Leads) {
+    if (byte(0) < lead.first || byte(0) > lead.last) continue;
+    if (text.size() < lead.length || byte(1) < lead.second_low || byte(1) > lead.second_high) {
+      return 0;
+    }
+    for (std::size_t i = 2; i < lead.length; ++i) {
+      if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+    }
+    return lead.length;
   }
-  if (text.size() < length || byte(1) < second_low || byte(1) > second_high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
-  }
-  return length;
+  return 0;
 }
 
 void write_escaped(std::ostream& err, std::string_view bytes) {
@@ -124,11 +130,12 @@ void write_escaped(std::ostream& err, std::string_view bytes) {
 void write_visibly(std::ostream& err, std::string_view argument) {
   while (!argument.empty()) {
     const auto byte = static_cast<unsigned char>(argument[0]);
-    std::size_t length = byte < 0x80 ? 1 : utf8_sequence_length(argument);
+    // A byte alone, or a UTF-8 character whole.
+    const std::size_t length = std::max<std::size_t>(1, utf8_sequence_length(argument));
+    // U+0080 to U+009F are the 8-bit controls written as UTF-8.
     const bool control =
         byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f) ||
         (length == 2 && byte == 0xc2 && static_cast<unsigned char>(argument[1]) <= 0x9f);
-    if (length == 0) length = 1;
     if (control) {
       write_escaped(err, argument.substr(0, length));
     } else {
@@ -166,16 +173,12 @@ int refuse_value(std::ostream& err, std::string_view text, ValueRead read) {
   if (read == ValueRead::kBeyondRange) {
     return refuse(err, "", text, " is beyond the range of a length\n");
   }
+  // The text itself does not read, so it reads with points only when it
+  // held a comma.
   std::string with_points(text);
-  bool had_comma = false;
-  for (char& c : with_points) {
-    if (c == ',') {
-      c = '.';
-      had_comma = true;
-    }
-  }
+  std::replace(with_points.begin(), with_points.end(), ',', '.');
   float ignored = 0;
-  if (had_comma && read_value(with_points, ignored) == ValueRead::kRead) {
+  if (read_value(with_points, ignored) == ValueRead::kRead) {
     refuse(err, "", text, " is not a number; write a dot: ");
     err << with_points << '\n';
     return 2;

@@ -175,6 +175,37 @@ TEST(AnswerCommandLine, AnswersOptionsConvertsALengthAndRefusesAnythingElse) {
        "",
        refused("unknown unit '\xe0\\x80\\x80\xed\xa0\\x8f\xf4\\x90\\x80\\x80\xc5'" + use_units)},
       {{"--x\x9b"}, 2, "", refused("unknown option '--x\\x9b'" + try_help)},
+      // The bounds of each kind of UTF-8 character, shown by the 8-bit
+      // bytes in it: written as they are where the character is whole,
+      // escaped where not.
+      {{"5", "\xdf\x80\xe0\xa0\x80\xe1\x80\x80\xec\xbf\x80\xed\x9f\x80\xee\x80\x80\xef\xbf\x80"},
+       2,
+       "",
+       refused("unknown unit '\xdf\x80\xe0\xa0\x80\xe1\x80\x80\xec\xbf\x80\xed\x9f\x80\xee\x80\x80"
+               "\xef\xbf\x80'" +
+               use_units)},
+      {{"5", "\xf0\x90\x80\x80\xf1\x80\x80\x80\xf3\xbf\xbf\x80\xf4\x8f\x80\x80\xe1\x80\xbf"},
+       2,
+       "",
+       refused("unknown unit '\xf0\x90\x80\x80\xf1\x80\x80\x80\xf3\xbf\xbf\x80\xf4\x8f\x80\x80"
+               "\xe1\x80\xbf'" +
+               use_units)},
+      {{"5",
+        "\xc1\x80\xe0\x9f\x80\xf0\x8f\x80\x80\xf5\x80\xe1\x80"
+        "A\xe1\x80\xc0\xe1\x80"},
+       2,
+       "",
+       refused("unknown unit '\xc1\\x80\xe0\\x9f\\x80\xf0\\x8f\\x80\\x80\xf5\\x80\xe1\\x80A"
+               "\xe1\\x80\xc0\xe1\\x80'" +
+               use_units)},
+      {{"5", "\xc2\x80\xc2\x9f\xc2\x85\xc3\xa9"},
+       2,
+       "",
+       refused("unknown unit '\\xc2\\x80\\xc2\\x9f\\xc2\\x85\xc3\xa9'" + use_units)},
+      // The letters that end a value make its unit; "-9" is a value.
+      {{"5xyz"}, 2, "", refused("unknown unit 'xyz'" + use_units)},
+      {{"5AZ"}, 2, "", refused("unknown unit 'AZ'" + use_units)},
+      {{"-9m"}, 0, report(kM, -9.0f), ""},
   };
   for (const auto& c : cases) {
     const Answer got = answer(c.arguments, c.width);
