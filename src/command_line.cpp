@@ -87,7 +87,7 @@ const UnitSymbol* unit_named(std::string_view name) {
 struct Utf8Lead {
   unsigned char first;
   unsigned char last;
-  std::size_t length;
+  unsigned char length;
   unsigned char second_low;
   unsigned char second_high;
 };
