@@ -51,13 +51,26 @@ endfunction()
 # it; sets `result` to its standard output's bytes, failing the test on a
 # status other than 0 or anything on standard error.
 function(run_program name input result)
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env ${program_environment} -- ${EMULATOR} "${PROGRAM}" ${ARGN}
-    INPUT_FILE "${input}"
-    OUTPUT_FILE "${SCRATCH}/${name}.out"
-    ERROR_VARIABLE errors
-    RESULT_VARIABLE status
-    TIMEOUT 60)
+  foreach(attempt 1 2)
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E env ${program_environment} -- ${EMULATOR} "${PROGRAM}" ${ARGN}
+      INPUT_FILE "${input}"
+      OUTPUT_FILE "${SCRATCH}/${name}.out"
+      ERROR_VARIABLE errors
+      RESULT_VARIABLE status
+      TIMEOUT 60)
+    file(SIZE "${SCRATCH}/${name}.out" output_size)
+    # Under Wine, about one run in two thousand ends with status 1 having
+    # written nothing at all, on either stream, whatever the program; this
+    # table runs the program some three hundred times. Such a run is made
+    # once more, said in the test's output; a program that truly fails so
+    # fails again.
+    if(attempt EQUAL 2 OR NOT WINDOWS OR NOT status STREQUAL "1" OR NOT errors STREQUAL ""
+       OR output_size GREATER 0)
+      break()
+    endif()
+    message(STATUS "${name}: status 1 and nothing written, under Wine: once more")
+  endforeach()
   if(NOT status STREQUAL "0" OR NOT errors STREQUAL "")
     message(SEND_ERROR "${name}: exit status ${status}, standard error: '${errors}'")
   endif()
