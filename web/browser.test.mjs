@@ -723,7 +723,7 @@ for (const browser of kBrowsers) {
     for (const dialogue of dialogues()) {
       const settings = Object.keys(dialogue.environment);
       const skip =
-        dialogue.skip ?? (settings.length > 0 && `the page sets TERM alone, not ${settings.join(', ')}`);
+        dialogue.pageSkip ?? (settings.length > 0 && `the page sets TERM alone, not ${settings.join(', ')}`);
       test(`dialogue ${dialogue.name}, byte for byte`, { skip }, () =>
         withPage(async (page) => {
           await paste(page, `${dialogue.input.toString('latin1')}\x04`);

@@ -32,7 +32,9 @@ export function pagePath() {
 }
 
 // Each dialogue: { name, input, expected (Buffers), environment (the
-// settings' variables), skip (why WASI runs it not, or undefined) }. The
+// settings' variables), arguments (the command line's, after the program's
+// name), skip (why WASI runs it not, or undefined), pageSkip (why the page
+// runs it not: skip, or that the page passes no arguments) }. The
 // page's reading of the list, which tests/e2e/dialogues.cmake reads for the
 // native programs.
 export function dialogues() {
@@ -49,16 +51,21 @@ export function dialogues() {
         input: readFileSync(join(cases, `${input}.in`)),
         expected: readFileSync(join(cases, `${expected}.out`)),
         environment: {},
+        arguments: [],
         skip: undefined,
       };
       for (const setting of settings) applySetting(dialogue, setting);
+      const noArguments = dialogue.arguments.length > 0 ? 'the page gives the program no arguments' : undefined;
+      dialogue.pageSkip = dialogue.skip ?? noArguments;
       return dialogue;
     });
 }
 
 function applySetting(dialogue, setting) {
   const digits = /^digits=(.+)$/.exec(setting);
+  const args = /^args=(.+)$/.exec(setting);
   if (digits) dialogue.environment.PRINTF_EXPONENT_DIGITS = digits[1];
+  else if (args) dialogue.arguments = args[1].split(',');
   else if (setting === 'windows') {
     dialogue.skip = "Windows only: its C runtime's text mode (CRLF, Ctrl-Z), which WASI has not got";
   } else if (setting === 'clear-stub') {

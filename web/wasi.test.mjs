@@ -30,7 +30,7 @@ test('the module is stripped and imports only what the page provides', () => {
 });
 
 // Runs the module under Node's WASI with files for its standard streams.
-function runUnderNode(input, environment) {
+function runUnderNode(input, environment, programArguments = []) {
   const folder = mkdtempSync(join(tmpdir(), 'length-converter-wasi-'));
   try {
     const inputFile = join(folder, 'in');
@@ -40,7 +40,7 @@ function runUnderNode(input, environment) {
     const descriptors = [openSync(inputFile, 'r'), openSync(outputFile, 'w'), openSync(errorFile, 'w')];
     const wasi = new WASI({
       version: 'preview1',
-      args: ['length-converter'],
+      args: ['length-converter', ...programArguments],
       env: environment,
       stdin: descriptors[0],
       stdout: descriptors[1],
@@ -85,15 +85,15 @@ async function runUnderThePagesHost(input, environment) {
 }
 
 for (const dialogue of dialogues()) {
-  const { name, input, expected, skip } = dialogue;
+  const { name, input, expected, skip, pageSkip } = dialogue;
   test(`Node's WASI: ${name}`, { skip }, () => {
-    const { status, output, errors } = runUnderNode(input, dialogue.environment);
+    const { status, output, errors } = runUnderNode(input, dialogue.environment, dialogue.arguments);
     assert.equal(errors, '');
     assert.equal(status, 0);
     assert.equal(output.toString('latin1'), expected.toString('latin1'), `${name}.out`);
   });
 
-  test(`the page's host, every read suspended: ${name}`, { skip }, async () => {
+  test(`the page's host, every read suspended: ${name}`, { skip: pageSkip }, async () => {
     const environment = { TERM: 'xterm-256color', ...dialogue.environment };
     const result = await runUnderThePagesHost(input, environment);
     assert.deepEqual({ status: result.status, errors: result.errors.length }, { status: 0, errors: 0 });

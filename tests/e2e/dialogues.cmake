@@ -12,7 +12,8 @@
 # but the stub clear command's, a shell script) or clear-stub (only that
 # one). Each dialogue runs as EMULATOR... PROGRAM through run_dialogue.cmake,
 # its output kept in WORK, with PATH holding no clear command (an empty
-# WORK/no-clear-command) or only stub/, and its digits setting; for windows,
+# WORK/no-clear-command) or only stub/, its digits setting and its
+# arguments; for windows,
 # PATH stays as it is (cls is the command interpreter's) and the "\r" before
 # each "\n" is dropped. ONLY runs the one dialogue of that name. Fails when a
 # dialogue differs or none ran, naming them; stops at a line it cannot read.
@@ -21,7 +22,8 @@ cmake_minimum_required(VERSION 3.25)
 # length_converter_dialogues(SELECTION NAMES): the names of the dialogues
 # SELECTION runs, in NAMES; for each, in the caller's scope,
 # dialogue_<name>_input and dialogue_<name>_expected (the case files),
-# dialogue_<name>_digits (undefined for none) and dialogue_<name>_clear_stub.
+# dialogue_<name>_digits (undefined for none), dialogue_<name>_clear_stub and
+# dialogue_<name>_arguments (the command line's arguments, a list).
 function(length_converter_dialogues selection names_variable)
   set(list_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dialogues.txt")
   set(cases "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cases")
@@ -43,9 +45,12 @@ function(length_converter_dialogues selection names_variable)
     list(POP_FRONT fields name input expected)
     set(kind linux)
     unset(digits)
+    set(arguments "")
     foreach(setting IN LISTS fields)
       if(setting MATCHES "^digits=(.+)$")
         set(digits "${CMAKE_MATCH_1}")
+      elseif(setting MATCHES "^args=(.+)$")
+        string(REPLACE "," ";" arguments "${CMAKE_MATCH_1}")
       elseif(setting STREQUAL "clear-stub")
         set(kind clear-stub)
       elseif(setting STREQUAL "windows")
@@ -66,6 +71,7 @@ function(length_converter_dialogues selection names_variable)
     else()
       unset(dialogue_${name}_digits PARENT_SCOPE)
     endif()
+    set(dialogue_${name}_arguments "${arguments}" PARENT_SCOPE)
     if(kind STREQUAL "clear-stub")
       set(dialogue_${name}_clear_stub TRUE PARENT_SCOPE)
     else()
@@ -110,7 +116,8 @@ function(length_converter_run_dialogues)
     execute_process(
       COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=${PROGRAM}" "-DEMULATOR=${EMULATOR}"
               "-DINPUT=${dialogue_${name}_input}" "-DEXPECTED=${dialogue_${name}_expected}"
-              "-DACTUAL=${WORK}/${name}.actual" ${options}
+              "-DACTUAL=${WORK}/${name}.actual" "-DARGUMENTS=${dialogue_${name}_arguments}"
+              ${options}
               -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_dialogue.cmake"
       RESULT_VARIABLE status)
     if(NOT status STREQUAL "0")
