@@ -25,15 +25,7 @@ foreach(required PROGRAM INPUT EXPECTED ACTUAL)
   endif()
 endforeach()
 
-# Only the program gets SEARCH_PATH and the exponent setting: this script's
-# own commands (diff below) are looked up on the PATH it was started with.
-set(program_environment "--unset=PRINTF_EXPONENT_DIGITS")
-if(DEFINED EXPONENT_DIGITS)
-  set(program_environment "PRINTF_EXPONENT_DIGITS=${EXPONENT_DIGITS}")
-endif()
-if(DEFINED SEARCH_PATH)
-  list(APPEND program_environment "PATH=${SEARCH_PATH}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/program_environment.cmake")
 
 if(DEFINED REFERENCE)
   execute_process(COMMAND ${EMULATOR} "${REFERENCE}" INPUT_FILE "${INPUT}" OUTPUT_FILE "${EXPECTED}"
