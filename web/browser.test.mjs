@@ -34,21 +34,19 @@ const texts = screenTexts();
 
 const kUnitMenu = texts.TEXT_UNIT_MENU;
 const kValuePrompt = texts.TEXT_VALUE_PROMPT;
-// What follows a typed value: the rule, the report of `lines` (each after
-// an empty line), the continue prompt.
-const reportUnderValue = (...lines) =>
-  texts.TEXT_UNDER_VALUE + texts.TEXT_HEADER + lines.map((line) => `\n${line}\n`).join('') +
-  texts.TEXT_CONTINUE_PROMPT;
-const kMetreReport = reportUnderValue(
-  `${texts.TEXT_LABEL_KILOMETRES}0.001`,
-  `${texts.TEXT_LABEL_CENTIMETRES}100`,
-  `${texts.TEXT_LABEL_MILLIMETRES}1000`,
-);
-const k999MillimetreReport = reportUnderValue(
-  `${texts.TEXT_LABEL_CENTIMETRES}99.9`,
-  `${texts.TEXT_LABEL_METRES}0.999`,
-  texts.TEXT_TOO_SMALL.trimEnd(),
-);
+// What follows a typed value, up to the end of the continue prompt: the
+// rule, the report and the prompt, as the golden file of a dialogue holds
+// them (its first value's).
+const reportUnderValue = (dialogueName) => {
+  const output = dialogues()
+    .find(({ name }) => name === dialogueName)
+    .expected.toString('latin1');
+  const start = output.indexOf(kValuePrompt) + kValuePrompt.length;
+  const end = output.indexOf(texts.TEXT_CONTINUE_PROMPT, start) + texts.TEXT_CONTINUE_PROMPT.length;
+  return output.slice(start, end);
+};
+const kMetreReport = reportUnderValue('one_metre');
+const k999MillimetreReport = reportUnderValue('typed_ahead');
 // The page's own words at the end.
 const kEnded = 'Program zakończył działanie.';
 const kInterrupted = 'Program przerwany (Ctrl+C).';
