@@ -5,11 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <istream>
 #include <iterator>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "input_buffer.h"
 #include "read_number.h"
 #include "report.h"
 
@@ -156,12 +156,25 @@ int refuse(std::ostream& err, std::string_view before, std::string_view argument
 
 enum class ValueRead { kRead, kNotANumber, kBeyondRange };
 
+// An argument as a stream buffer, its characters taken in place by the
+// reader. A std::istringstream would copy it, and would bring
+// std::stringbuf into the WebAssembly module, whose page has a size budget.
+class ArgumentBuffer : public InPlaceBuffer {
+ public:
+  explicit ArgumentBuffer(std::string_view text) {
+    // The get area is only read: nothing is ever put back into it.
+    char* const begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
 // Reads `text` as the dialogue reads a length, from a stream that holds it
 // alone: a value only when the read takes every character and does not
 // fail. The read stores the largest finite value of the sign, and fails,
 // exactly when the number lies beyond the range.
 ValueRead read_value(std::string_view text, float& value) {
-  std::istringstream in{std::string(text)};
+  ArgumentBuffer buffer(text);
+  std::istream in(&buffer);
   if (!read_float(in, value) || !in.eof()) return ValueRead::kNotANumber;
   if (!in.fail()) return ValueRead::kRead;
   return std::fabs(value) == FLT_MAX ? ValueRead::kBeyondRange : ValueRead::kNotANumber;
@@ -240,14 +253,18 @@ bool is_option(std::string_view argument) {
 
 std::optional<int> answer_command_line(int argc, const char* const* argv, std::string_view version,
                                        ExponentWidth width, std::ostream& out, std::ostream& err) {
-  std::vector<std::string_view> operands;
+  // The first three operands, which are all a refusal names; more are
+  // counted only.
+  std::string_view operands[3];
+  std::size_t operand_count = 0;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (options_ended || !is_option(argument)) {
-      operands.push_back(argument);
+      if (operand_count < std::size(operands)) operands[operand_count] = argument;
+      ++operand_count;
     } else if (argument == "--help") {
       out << kUsageBeforeUnits;
       write_unit_list(out);
@@ -260,7 +277,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, std::s
       return refuse(err, "unknown option ", argument, kTryHelp);
     }
   }
-  switch (operands.size()) {
+  switch (operand_count) {
     case 0:
       return std::nullopt;
     case 1:

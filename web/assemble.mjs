@@ -191,11 +191,12 @@ function hash(text) {
 }
 
 // The module in gzip's format, made by zopfli, 4% smaller than gzip -9
-// and as reproducible (no name, no time), in base64 lines of 76 characters.
+// and as reproducible (no name, no time), in base64 on one line: line ends
+// would add one byte in 77 to a page whose size is budgeted.
 function packed(path) {
   const zopfli = spawnSync('zopfli', ['-c', path], { maxBuffer: 1 << 26 });
   if (zopfli.error || zopfli.status !== 0) fail(`zopfli failed: ${zopfli.error?.message ?? zopfli.stderr}`);
-  return zopfli.stdout.toString('base64').replace(/.{76}/g, '$&\n').trimEnd();
+  return zopfli.stdout.toString('base64');
 }
 
 function licences() {

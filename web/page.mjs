@@ -309,7 +309,7 @@ async function unpackModule(base64) {
   return WebAssembly.compile(await new Response(stream).arrayBuffer());
 }
 
-// atob skips the line ends.
+// atob skips the white space around the text in the page.
 function fromBase64(base64) {
   const text = atob(base64);
   const bytes = new Uint8Array(text.length);
