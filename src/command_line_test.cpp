@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report.h"
+#include "screen_texts.h"
 
 namespace length_converter {
 namespace {
@@ -70,7 +71,7 @@ TEST(AnswerCommandLine, AnswersOptionsConvertsALengthAndRefusesAnythingElse) {
   const std::string usage = "Usage: length-converter [--help | --version]\n";
   const std::string version = "length-converter 9.8.7\nLicence: MIT";
   const std::string try_help = "; try 'length-converter --help'";
-  const std::string use_units = "; use km, m, cm or mm";
+  const std::string use_units = std::string("; use ") + TEXT_UNIT_SYMBOLS;
   const auto kTwo = ExponentWidth::kTwo;
   struct {
     std::vector<std::string> arguments;
@@ -223,7 +224,7 @@ TEST(AnswerCommandLine, VersionIsTwoLinesAndHelpShowsTheFormsAndNamesTheManual) 
   const Answer help = answer({"--help"});
   for (const char* part :
        {"length-converter [--] VALUE UNIT\n", "length-converter [--] VALUEUNIT\n",
-        "km, m, cm or mm", "Example: length-converter 2.5 km", "man length-converter"}) {
+        TEXT_UNIT_SYMBOLS, "Example: length-converter 2.5 km", "man length-converter"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << " is not in:\n" << help.out;
   }
   EXPECT_EQ(help.out.back(), '\n');

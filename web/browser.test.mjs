@@ -51,12 +51,8 @@ const k999MillimetreReport = reportUnderValue('typed_ahead');
 const kEnded = 'Program zakończył działanie.';
 const kInterrupted = 'Program przerwany (Ctrl+C).';
 const kRestart = 'Enter uruchamia go od nowa.';
-const kChoices = [
-  texts.TEXT_MENU_KILOMETRES,
-  texts.TEXT_MENU_METRES,
-  texts.TEXT_MENU_CENTIMETRES,
-  texts.TEXT_MENU_MILLIMETRES,
-].map((line) => line.slice(0, -1));
+// The unit menu's lines, without their line ends.
+const kChoices = texts.TEXT_MENU_UNITS.split('\n').slice(0, -1);
 // A screen reader's words of a line: its spaces squeezed.
 const spoken = (line) => line.trim().replace(/\s+/g, ' ');
 

@@ -57,7 +57,7 @@ for (const [line, number] of [
 
 // Each line's words, spaces squeezed.
 const squeezed = (text) => text.trim().replace(/\s+/g, ' ');
-const choices = [texts.TEXT_MENU_KILOMETRES, texts.TEXT_MENU_METRES, texts.TEXT_MENU_CENTIMETRES, texts.TEXT_MENU_MILLIMETRES];
+const choices = texts.TEXT_MENU_UNITS.split(/(?<=\n)/);
 const report = `${texts.TEXT_VALUE_PROMPT}1\n${texts.TEXT_UNDER_VALUE}${texts.TEXT_HEADER}\n${texts.TEXT_LABEL_KILOMETRES}0.001\n`;
 for (const [shown, prompt] of [
   ['', ''],

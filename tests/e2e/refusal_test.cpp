@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_texts.h"
+
 namespace {
 
 // The command that starts the program, from the command line.
@@ -95,7 +97,7 @@ std::string shown(const std::vector<std::string>& arguments) {
 TEST(Refusal, SaysWhatIsWrongOnOneLineAndExitsWithTwo) {
   ASSERT_FALSE(program_command.empty()) << "no program named on the command line";
   const std::string try_help = "; try 'length-converter --help'\n";
-  const std::string use_units = "; use km, m, cm or mm\n";
+  const std::string use_units = std::string("; use ") + TEXT_UNIT_SYMBOLS + "\n";
   struct {
     std::vector<std::string> arguments;
     std::string errors;
