@@ -12,6 +12,7 @@
 
 #include "report.h"
 #include "screen_texts.h"
+#include "shown_arguments.h"
 
 namespace length_converter {
 namespace {
@@ -32,25 +33,6 @@ Answer answer(const std::vector<std::string>& arguments,
   const std::optional<int> status =
       answer_command_line(static_cast<int>(argv.size() - 1), argv.data(), "9.8.7", width, out, err);
   return {status, out.str(), err.str()};
-}
-
-// The arguments in brackets, each byte below 0x20 or from 0x7f as \xHH.
-std::string shown(const std::vector<std::string>& arguments) {
-  std::string list;
-  for (const std::string& argument : arguments) {
-    list += " [";
-    for (const char c : argument) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x20 && byte < 0x7f) {
-        list += c;
-      } else {
-        constexpr char kDigits[] = "0123456789ABCDEF";
-        list += std::string("<") + kDigits[byte >> 4] + kDigits[byte & 0xf] + ">";
-      }
-    }
-    list += "]";
-  }
-  return list.empty() ? " (none)" : list;
 }
 
 // The dialogue's report of `value` in `unit`, as the program writes it.
@@ -210,11 +192,11 @@ TEST(AnswerCommandLine, AnswersOptionsConvertsALengthAndRefusesAnythingElse) {
   };
   for (const auto& c : cases) {
     const Answer got = answer(c.arguments, c.width);
-    EXPECT_EQ(got.status, c.status) << "arguments" << shown(c.arguments);
+    EXPECT_EQ(got.status, c.status) << "arguments" << shown_arguments(c.arguments);
     const bool option = c.out.rfind("Usage:", 0) == 0 || c.out.rfind("length-converter ", 0) == 0;
     EXPECT_EQ(option ? got.out.substr(0, c.out.size()) : got.out, c.out)
-        << "arguments" << shown(c.arguments);
-    EXPECT_EQ(got.err, c.err) << "arguments" << shown(c.arguments);
+        << "arguments" << shown_arguments(c.arguments);
+    EXPECT_EQ(got.err, c.err) << "arguments" << shown_arguments(c.arguments);
   }
 }
 

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "screen_texts.h"
+#include "shown_arguments.h"
 
 namespace {
+
+using length_converter::shown_arguments;
 
 // The command that starts the program, from the command line.
 std::vector<std::string> program_command;
@@ -77,23 +80,6 @@ Ending run_program(const std::vector<std::string>& arguments) {
   return ending;
 }
 
-// The arguments in brackets, bytes outside printable ASCII as <HH>.
-std::string shown(const std::vector<std::string>& arguments) {
-  std::string list;
-  for (const std::string& argument : arguments) {
-    list += " [";
-    for (const char c : argument) {
-      const auto byte = static_cast<unsigned char>(c);
-      constexpr char kDigits[] = "0123456789ABCDEF";
-      list += byte >= 0x20 && byte < 0x7f
-                  ? std::string(1, c)
-                  : std::string("<") + kDigits[byte >> 4] + kDigits[byte & 0xf] + ">";
-    }
-    list += "]";
-  }
-  return list;
-}
-
 TEST(Refusal, SaysWhatIsWrongOnOneLineAndExitsWithTwo) {
   ASSERT_FALSE(program_command.empty()) << "no program named on the command line";
   const std::string try_help = "; try 'length-converter --help'\n";
@@ -128,9 +114,9 @@ TEST(Refusal, SaysWhatIsWrongOnOneLineAndExitsWithTwo) {
   };
   for (const auto& c : cases) {
     const Ending ending = run_program(c.arguments);
-    EXPECT_EQ(ending.status, 2) << "arguments" << shown(c.arguments);
-    EXPECT_EQ(ending.output, "") << "arguments" << shown(c.arguments);
-    EXPECT_EQ(ending.errors, c.errors) << "arguments" << shown(c.arguments);
+    EXPECT_EQ(ending.status, 2) << "arguments" << shown_arguments(c.arguments);
+    EXPECT_EQ(ending.output, "") << "arguments" << shown_arguments(c.arguments);
+    EXPECT_EQ(ending.errors, c.errors) << "arguments" << shown_arguments(c.arguments);
   }
 }
 
