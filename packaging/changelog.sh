@@ -48,7 +48,8 @@ releases() {
   done <"$sources/CHANGELOG.md"
 }
 
-# rpm_changelog PACKAGER: a "%" would start a macro in a spec: it is doubled.
+# rpm_changelog PACKAGER: a "%" would start a macro in rpmbuild's recipe:
+# it is doubled.
 rpm_changelog() {
   local packager=$1 record fields first=true
   while IFS= read -r record; do

@@ -25,7 +25,7 @@ trap 'rm -rf "$top"' EXIT
 
 # The history and the description, each written once (CHANGELOG.md,
 # debian/control): packaging/changelog.sh and description.sh make the
-# spec's parts of them. rpm expands macros in both: a "%" is doubled.
+# recipe's parts of them. rpm expands macros in both: a "%" is doubled.
 "$here/../changelog.sh" rpm "$packager" >"$top/changelog"
 "$here/../description.sh" long | sed 's/%/%%/g' >"$top/description"
 summary=$("$here/../description.sh" title en)
