@@ -25,7 +25,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(NOT WIN32)
-  # The manual pages, English and Polish, with the version filled in.
+  # The manual pages, English and Polish, with the version filled in and
+  # dated with the newest release in CHANGELOG.md, the one history.
+  file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" release_headings
+       REGEX "^## \\[[0-9]+\\.[0-9]+\\.[0-9]+\\] - [0-9]+-[0-9]+-[0-9]+$")
+  if(NOT release_headings)
+    message(FATAL_ERROR "CHANGELOG.md has no section '## [X.Y.Z] - YYYY-MM-DD'")
+  endif()
+  list(GET release_headings 0 newest_release)
+  string(REGEX REPLACE ".* - " "" LENGTH_CONVERTER_RELEASE_DATE "${newest_release}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
   configure_file("${PROJECT_SOURCE_DIR}/docs/length-converter.1.in" length-converter.1 @ONLY)
   configure_file("${PROJECT_SOURCE_DIR}/docs/length-converter.pl.1.in" length-converter.pl.1 @ONLY)
 endif()

@@ -13,8 +13,9 @@
 #     name holds it;
 #   - the archives' members come in byte order; the source tarball holds
 #     the committed files, and they configure where git finds no repository;
-#   - both manual pages name the version and render without a warning, the
-#     Polish one on the UTF-8 and on the ASCII device (man in the C locale).
+#   - both manual pages name the version and its date in CHANGELOG.md and
+#     render without a warning, the Polish one on the UTF-8 and on the ASCII
+#     device (man in the C locale).
 set -euo pipefail
 check_name=release-files
 source "$(dirname "$0")/lib/release.sh"
@@ -68,8 +69,8 @@ version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/first/build/dist-static-x86_64/CMakeCache.txt")
 [[ "$project_version" == "$version" ]] ||
   fail "project() in CMakeLists.txt says $project_version, debian/changelog $version"
-grep -Eq "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}\$" CHANGELOG.md ||
-  fail "CHANGELOG.md has no section '## [$version] - YYYY-MM-DD'"
+release_date=$(sed -En "s/^## \[${version//./\\.}\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})\$/\1/p" CHANGELOG.md)
+[[ -n "$release_date" ]] || fail "CHANGELOG.md has no section '## [$version] - YYYY-MM-DD'"
 # The README's install table names the release files of this version.
 readme_versions=$(grep -o 'length-converter[-_][0-9][0-9.]*[0-9]' README.md | sed 's/^length-converter[-_]//' | sort -u)
 [[ "$readme_versions" == "$version" ]] ||
@@ -113,14 +114,15 @@ if ! configure_log=$(cd "$export_dir" && GIT_CEILING_DIRECTORIES="$PWD" \
   fail "the sources do not configure outside a git repository:"$'\n'"$configure_log"
 fi
 
-# Both manual pages as installed, with the version filled in. The Polish
+# Both manual pages as installed, with the version and date filled in. The Polish
 # page is UTF-8 (groff -k reads it through preconv, as man does).
 tree=$work/first/build/dist-static-x86_64
 for page in length-converter.1 length-converter.pl.1; do
   manual=$tree/$page
-  grep -q '^\.TH .*"length-converter @PROJECT_VERSION@"' "docs/$page.in" ||
-    fail "docs/$page.in does not take the version from the build in its .TH line"
-  grep -q "^\.TH .*\"length-converter $version\"" "$manual" || fail "$manual does not name $version"
+  grep -q "^\.TH [^ ]* 1 @LENGTH_CONVERTER_RELEASE_DATE@ \"length-converter @PROJECT_VERSION@\"" "docs/$page.in" ||
+    fail "docs/$page.in does not take the version and its date from the build in its .TH line"
+  grep -q "^\.TH [^ ]* 1 $release_date \"length-converter $version\"" "$manual" ||
+    fail "$manual does not name $version of $release_date"
   devices=(ascii)
   [[ $page == *.pl.1 ]] && devices=(utf8 ascii)
   for device in "${devices[@]}"; do
