@@ -357,8 +357,16 @@ for (const browser of kBrowsers) {
         await page.waitForFunction(() => document.querySelectorAll('#screen button').length === 2);
         await (await choice(page, texts.TEXT_ANSWER_END.slice(0, -1))).click();
         await expectScreen(page, `${kValuePrompt}1\n${kMetreReport}2\n\n${kEnded}\n${kRestart}\n`);
-        // Once the program has ended, its choices answer nothing.
-        assert.deepEqual(await page.$$eval('#screen button', (buttons) => buttons.map((b) => b.disabled)), [true, true]);
+        // Once the program has ended, its choices answer nothing, and look
+        // like the screen's text, no longer like something to tap.
+        const ended = await page.$$eval('#screen button', (buttons) =>
+          buttons.map((button) => {
+            const style = getComputedStyle(button);
+            const text = getComputedStyle(button.parentElement);
+            return { disabled: button.disabled, looksLikeText: style.color === text.color && style.textDecorationLine === 'none' };
+          }),
+        );
+        assert.deepEqual(ended, [{ disabled: true, looksLikeText: true }, { disabled: true, looksLikeText: true }]);
       }));
 
     test('a comma shows a hint that the program reads a dot, and is sent as typed', () =>
