@@ -47,6 +47,6 @@ rpmbuild -bb --quiet --target "$arch" "${binutils[@]}" \
   --define "description_file $top/description" \
   --define "vendor ${packager% <*}" \
   --define "packager $packager" \
-  "$here/length-converter.spec"
+  "$here/length-converter.rpmbuild"
 mkdir -p "$output_dir"
 cp "$top/RPMS/$arch/length-converter-$version-1.$arch.rpm" "$output_dir/"
