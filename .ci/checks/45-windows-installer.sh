@@ -148,6 +148,11 @@ user_programs=$local_appdata\\Programs
 location=$user_programs\\length-converter
 installed=$(host_path "$location")
 shortcut=$(host_path "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\length-converter.lnk")
+# installed_is VERSION STAGE: whether the entry names VERSION and the folder
+# holds the files staged for it in STAGE.
+installed_is() {
+  [[ "$(registry_value "$key" DisplayVersion)" == "$1" ]] && cmp -s "$installed/README.txt" "$2/README.txt"
+}
 
 # The older version, in Polish where the system's language is Polish.
 wine_in pl_PL.UTF-8 "$old_setup" /S || fail "the older installer failed"
@@ -213,12 +218,9 @@ tests/e2e/run_dialogues.sh "the installed program under Wine" windows "$installe
 status=0
 wine_in C.UTF-8 "$old_setup" /S || status=$?
 ((status == 2)) || fail "the older installer under /S exited with $status, not 2 (refused)"
-[[ "$(registry_value "$key" DisplayVersion)" == "$version" ]] &&
-  cmp -s "$installed/README.txt" "$files/README.txt" ||
-  fail "the refused older installer changed the installed version"
+installed_is "$version" "$files" || fail "the refused older installer changed the installed version"
 wine_in C.UTF-8 "$old_setup" /S /ALLOWDOWNGRADE || fail "the older installer with /ALLOWDOWNGRADE failed"
-[[ "$(registry_value "$key" DisplayVersion)" == "$old_version" ]] &&
-  cmp -s "$installed/README.txt" "$old_stage/README.txt" ||
+installed_is "$old_version" "$old_stage" ||
   fail "the older installer with /ALLOWDOWNGRADE did not install $old_version"
 
 # An installed uninstaller that fails stops the install before it changes
@@ -228,9 +230,7 @@ cp "$installed/length-converter.exe" "$installed/uninstall.exe"
 status=0
 wine_in C.UTF-8 "$setup" /S || status=$?
 ((status == 2)) || fail "the installer went on (exit status $status) where the installed uninstaller failed"
-[[ "$(registry_value "$key" DisplayVersion)" == "$old_version" ]] &&
-  cmp -s "$installed/README.txt" "$old_stage/README.txt" ||
-  fail "the installer changed the install whose uninstaller failed"
+installed_is "$old_version" "$old_stage" || fail "the installer changed the install whose uninstaller failed"
 mv -f "$root/uninstall.exe" "$installed/uninstall.exe"
 
 # Into another folder: the one before goes, its uninstaller too, and the
