@@ -19,7 +19,8 @@ while read -r file; do
     failed=1
   fi
 done < <(git ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.mjs' '*.html' .ci/run \
-  '*.rc' '*.svg' '*.desktop.in' debian/rules debian/tests/dialogues debian/tests/manual-pages tests/e2e/stub/cls)
+  '*.rc' '*.svg' '*.desktop.in' '*.js' '*.py' '*.nsi' '*.rpmbuild' '*.rpmlintrc' '*.toml' \
+  debian/rules debian/tests/dialogues debian/tests/manual-pages tests/e2e/stub/cls)
 
 echo "$(clang-format --version)"
 for file in "${sources[@]}"; do
