@@ -169,7 +169,7 @@ async function pasteTime(browser, lines) {
 function disciplineTime(count) {
   const text = '1\n'.repeat(count);
   const start = process.hrtime.bigint();
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   discipline.receive(text);
   let read = 0;
   while (discipline.read(4096) !== null) read++;
@@ -189,7 +189,7 @@ function readsPage() {
 const module = await WebAssembly.compile(Uint8Array.from(atob('${module}'), (c) => c.charCodeAt(0)));
 window.timeReads = async (mode, text) => {
   const lines = text.split(/(?<=\\n)/).map((line) => line.replace(/\\n$/, '\\r'));
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   if (mode === 'typed ahead') discipline.receive(lines.join(''));
   let waits = 0;
   let written = 0;

@@ -20,17 +20,15 @@ const kCompactAfter = 1024;
 
 export class LineDiscipline {
   #echo;
-  #interrupt;
   #queue = []; // lines sent (Uint8Array) and the ends of input, from #head on
   #head = 0;
   #interrupted = false;
   #wakeUp = null;
 
   // echo(text): shows text where the terminal would echo it ("\n" ends a
-  // line). interrupt(): Ctrl-C was typed.
-  constructor({ echo, interrupt }) {
+  // line).
+  constructor({ echo }) {
     this.#echo = echo;
-    this.#interrupt = interrupt;
   }
 
   // True once Ctrl-C was typed: nothing reaches the program after that.
@@ -59,11 +57,11 @@ export class LineDiscipline {
       }
       if (special === '\x04') {
         echoed.push(line);
-        this.#push(line.length > 0 ? encoder.encode(line) : kEndOfInput);
+        this.#queue.push(line.length > 0 ? encoder.encode(line) : kEndOfInput);
         line = '';
       } else if (special === '\r' || special === '\n' || special === '\r\n') {
         echoed.push(`${line}\n`);
-        this.#push(encoder.encode(`${line}\n`));
+        this.#queue.push(encoder.encode(`${line}\n`));
         line = '';
       }
     }
@@ -106,10 +104,6 @@ export class LineDiscipline {
     });
   }
 
-  #push(entry) {
-    this.#queue.push(entry);
-  }
-
   #shift() {
     this.#queue[this.#head++] = undefined;
     if (this.#head >= kCompactAfter && this.#head * 2 >= this.#queue.length) {
@@ -134,7 +128,6 @@ export class LineDiscipline {
     this.#interrupted = true;
     this.#queue = [];
     this.#head = 0;
-    this.#interrupt();
     this.#wake();
   }
 }

@@ -13,12 +13,10 @@ const decoder = new TextDecoder();
 // text, '<end>' for an end of input, null for nothing to read.
 function session({ typed, reads = 1 }) {
   let echo = '';
-  let interrupts = 0;
   const discipline = new LineDiscipline({
     echo: (text) => {
       echo += text;
     },
-    interrupt: () => interrupts++,
   });
   let left = '';
   for (const piece of [typed].flat()) left = discipline.receive(left + piece);
@@ -28,6 +26,8 @@ function session({ typed, reads = 1 }) {
     if (bytes === null) return null;
     return bytes.length === 0 ? '<end>' : decoder.decode(bytes);
   });
+  // Ctrl-C stops the discipline once: later ones find it stopped.
+  const interrupts = discipline.interrupted ? 1 : 0;
   return { echo, reads: texts, left, interrupts };
 }
 
@@ -74,7 +74,7 @@ for (const [typed, echo] of [
 }
 
 test('line discipline: a wait ends when a line is sent, not before; after Ctrl-C, with false', async () => {
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   let woken;
   const waiting = discipline.wait().then((resume) => {
     woken = resume;
@@ -94,7 +94,7 @@ test('line discipline: a wait ends when a line is sent, not before; after Ctrl-C
 
 test('line discipline: 100,000 lines sent at once are read in order', () => {
   const count = 100000;
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   discipline.receive(Array.from({ length: count }, (_, i) => `${i}\n`).join(''));
   for (let i = 0; i < count; i++) {
     const line = discipline.read(4096);

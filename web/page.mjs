@@ -140,11 +140,18 @@ async function start() {
   });
 
   const compiled = await module;
+  const showHint = () => {
+    hint.textContent = field.value.includes(',') ? kCommaHint : '';
+  };
+  // The line in the field, and the hint that goes with it.
+  const setLine = (text) => {
+    field.value = text;
+    showHint();
+  };
   const begin = () => {
     restartButton.hidden = true;
     interruptButton.hidden = false;
-    field.value = '';
-    showHint();
+    setLine('');
     session = runSession(screen, compiled, (text) => {
       endedText = text;
       session = null;
@@ -155,9 +162,6 @@ async function start() {
       screen.echo(`\n${text}\n${kRestart}\n`);
     });
     document.body.dataset.program = 'running';
-  };
-  const showHint = () => {
-    hint.textContent = field.value.includes(',') ? kCommaHint : '';
   };
   // Nothing selected: neither in a text field nor on the page.
   const noSelection = () => {
@@ -172,8 +176,7 @@ async function start() {
       begin();
       return;
     }
-    field.value = session.send(`${field.value}\n`);
-    showHint();
+    setLine(session.send(`${field.value}\n`));
   });
   field.addEventListener('input', showHint);
   // A paste of several lines: each line sent as if typed and Entered, what
@@ -185,9 +188,8 @@ async function start() {
     const before = field.value.slice(0, field.selectionStart);
     const after = field.value.slice(field.selectionEnd);
     const typed = session.send(before + pasted);
-    field.value = typed + after;
+    setLine(typed + after);
     field.setSelectionRange(typed.length, typed.length);
-    showHint();
   });
   document.addEventListener('keydown', (event) => {
     if (!event.ctrlKey || event.altKey || event.metaKey || !session) return;
@@ -196,22 +198,18 @@ async function start() {
       // As at a terminal; with a selection, the browser copies it.
       event.preventDefault();
       session.interrupt(field.value);
-      field.value = '';
-      showHint();
+      setLine('');
     } else if (key === 'd' && event.target === field) {
       event.preventDefault();
-      field.value = session.send(`${field.value}\x04`);
-      showHint();
+      setLine(session.send(`${field.value}\x04`));
     } else if (key === 'u' && event.target === field) {
       event.preventDefault();
-      field.value = '';
-      showHint();
+      setLine('');
     }
   });
   interruptButton.addEventListener('click', () => {
     session?.interrupt(field.value);
-    field.value = '';
-    showHint();
+    setLine('');
     field.focus();
   });
   restartButton.addEventListener('click', () => {
@@ -239,10 +237,7 @@ async function start() {
 // for the field. Calls ended(text) with the page's words for the end.
 function runSession(screen, module, ended) {
   screen.reset();
-  const discipline = new LineDiscipline({
-    echo: (text) => screen.echo(text),
-    interrupt: () => {},
-  });
+  const discipline = new LineDiscipline({ echo: (text) => screen.echo(text) });
   // A program that reads lines sent ahead runs without waiting: every
   // kSlice ms its read is made to wait for a moment, so that the browser
   // draws and takes keys.

@@ -64,7 +64,7 @@ async function runUnderThePagesHost(input, environment) {
   const output = [];
   const errors = [];
   let waits = 0;
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   const result = await runProgram(module, {
     input: {
       read: (limit) => discipline.read(limit),
@@ -136,7 +136,7 @@ for (const environment of [
 }
 
 test("the page's host stops the program at an interrupt, in its read, whatever follows it", async () => {
-  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const discipline = new LineDiscipline({ echo: () => {} });
   const output = [];
   // 2, Enter, Ctrl-C, then a whole pass, in one paste: the 2 too is
   // dropped, as a terminal drops what is queued at an interrupt.
