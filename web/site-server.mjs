@@ -13,7 +13,6 @@ const kTypes = {
   '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
-  '.ico': 'image/vnd.microsoft.icon',
 };
 
 // Serves `folder`: { url, checkManifest(manifest), close() }. Only the

@@ -85,6 +85,8 @@ fi
 # The comments the entry must have: the package's summary, with a capital
 # letter.
 read_summaries
+# The hicolor theme's files as the script renders them.
+reference_icons=$(cd "$reference" && find hicolor -type f | LC_ALL=C sort)
 
 # check_desktop_files LABEL ROOT: the desktop entry and the icons in ROOT,
 # a package's files unpacked.
@@ -109,12 +111,12 @@ check_desktop_files() {
   while read -r file; do
     cmp -s "$reference/$file" "$unpacked/usr/share/icons/$file" ||
       fail "$label: its /usr/share/icons/$file is not the one tools/icons.sh renders"
-  done < <(cd "$reference" && find hicolor -type f | LC_ALL=C sort)
+  done <<<"$reference_icons"
   local extra
   extra=$(cd "$unpacked/usr/share/icons" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
-    comm -13 <(cd "$reference" && find hicolor -type f | LC_ALL=C sort) -)
+    comm -13 <(echo "$reference_icons") -)
   [[ -z $extra ]] || fail "$label: icons that tools/icons.sh does not render: $extra"
-  echo "$label: the desktop entry and $(cd "$reference" && find hicolor -type f | wc -l) icons"
+  echo "$label: the desktop entry and $(wc -l <<<"$reference_icons") icons"
 }
 
 for architecture in amd64 arm64; do
